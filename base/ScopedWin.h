@@ -1,0 +1,91 @@
+#pragma once
+// Owners for Win32 resources: each closes its handle when it goes out of
+// scope, so no error path releases anything by hand.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <utility>
+
+template <class Traits>
+class Scoped {
+public:
+    using Type = typename Traits::Type;
+
+    Scoped() = default;
+    explicit Scoped(Type value) : value_(value) {}
+    ~Scoped() { reset(); }
+
+    Scoped(Scoped&& other) noexcept : value_(other.release()) {}
+    Scoped& operator=(Scoped&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+
+    Type get() const { return value_; }
+    explicit operator bool() const { return Traits::IsValid(value_); }
+
+    Type release() { return std::exchange(value_, Traits::Invalid()); }
+    void reset(Type value = Traits::Invalid()) {
+        if (Traits::IsValid(value_)) Traits::Close(value_);
+        value_ = value;
+    }
+
+private:
+    Type value_ = Traits::Invalid();
+};
+
+// CreateFile fails with INVALID_HANDLE_VALUE, most other calls with NULL.
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { CloseHandle(h); }
+};
+
+struct FindHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { FindClose(h); }
+};
+
+struct IconTraits {
+    using Type = HICON;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { DestroyIcon(h); }
+};
+
+template <class T>
+struct GdiObjectTraits {
+    using Type = T;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { DeleteObject(h); }
+};
+
+struct ItemIdListTraits {
+    using Type = LPITEMIDLIST;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type p) { return p != nullptr; }
+    static void Close(Type p) { CoTaskMemFree(p); }
+};
+
+struct MenuTraits {
+    using Type = HMENU;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { DestroyMenu(h); }
+};
+
+using ScopedHandle = Scoped<FileHandleTraits>;
+using ScopedFindHandle = Scoped<FindHandleTraits>;
+using ScopedIcon = Scoped<IconTraits>;
+using ScopedFont = Scoped<GdiObjectTraits<HFONT>>;
+using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
+using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
+using ScopedItemIdList = Scoped<ItemIdListTraits>;
+using ScopedMenu = Scoped<MenuTraits>;

@@ -1,0 +1,29 @@
+include(GoogleTest)
+
+if(QUILLMERE_WINDOWS)
+  # Every test runs under Wine, in a prefix of this build folder. The display
+  # comes from the environment (scripts/test.sh starts a virtual one).
+  set(QUILLMERE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env WINEPREFIX=${QUILLMERE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+endif()
+
+# quillmere_add_test(NAME SOURCES ... [LIBS ...] [DESKTOP])
+# DESKTOP marks tests that use windows, the tray or message boxes: they share
+# one Wine desktop and tray, so they run one at a time.
+function(quillmere_add_test name)
+  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set(props TIMEOUT 120)
+  if(T_DESKTOP)
+    list(APPEND props RESOURCE_LOCK wine_desktop)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ${props})
+endfunction()

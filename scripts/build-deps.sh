@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Cross-builds the static libraries Quillmere links into DEPS_DIR (default
+# build/deps): libjpeg-turbo from Debian's source package, with its SIMD code
+# and cjpeg, and GoogleTest from Debian's googletest sources. Kept when present.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps=${1:-$root/build/deps}
+toolchain=$root/cmake/toolchain-i686-mingw.cmake
+jobs=$(nproc)
+mkdir -p "$deps"
+
+if [ ! -f "$deps/jpeg/lib/libjpeg.a" ]; then
+  rm -rf "$deps/src/jpeg" "$deps/jpeg-build"
+  mkdir -p "$deps/src/jpeg"
+  (cd "$deps/src/jpeg" && apt-get source -q libjpeg-turbo >/dev/null)
+  src=$(find "$deps/src/jpeg" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
+  cmake -S "$src" -B "$deps/jpeg-build" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$deps/jpeg" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON \
+    -DREQUIRE_SIMD=ON >/dev/null
+  cmake --build "$deps/jpeg-build" -j "$jobs" --target jpeg-static cjpeg-static >/dev/null
+  mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include" "$deps/jpeg/bin"
+  cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$deps/jpeg-build/jconfig.h" "$deps/jpeg/include/"
+  cp "$deps/jpeg-build/cjpeg-static.exe" "$deps/jpeg/bin/cjpeg.exe"
+  cp "$deps/jpeg-build/libjpeg.a" "$deps/jpeg/lib/libjpeg.a"
+fi
+
+if [ ! -f "$deps/gtest/lib/libgtest.a" ]; then
+  rm -rf "$deps/gtest-build"
+  cmake -S /usr/src/googletest -B "$deps/gtest-build" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$deps/gtest" -Dgtest_disable_pthreads=OFF \
+    -DCMAKE_CXX_FLAGS="-static" >/dev/null
+  cmake --build "$deps/gtest-build" -j "$jobs" >/dev/null
+  cmake --install "$deps/gtest-build" >/dev/null
+fi

@@ -1,0 +1,52 @@
+# Sourced by the scripts that run Quillmere under Wine.
+#   source wine-env.sh PREFIX
+# Sets WINEPREFIX; start_virtual_display and start_wine start an Xvfb and a
+# persistent wineserver that are stopped when the calling shell exits.
+
+export WINEPREFIX=$1
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer dialogs in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+_quillmere_cleanup=()
+_quillmere_exit() {
+  local i
+  for ((i=${#_quillmere_cleanup[@]}-1; i>=0; i--)); do eval "${_quillmere_cleanup[i]}" || true; done
+}
+trap _quillmere_exit EXIT
+
+start_virtual_display() {
+  local n
+  for n in $(seq 90 250); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local pid=$!
+    local tries
+    for tries in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      _quillmere_cleanup+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
+      return 0
+    fi
+  done
+  echo "no free X display for Xvfb" >&2
+  return 1
+}
+
+start_wine() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p 2>/dev/null || true  # already running is fine
+  _quillmere_cleanup+=("wineserver -k")
+  # Wine's background services start with the first program and inherit its
+  # output; started here, they do not hold a test runner's pipes open.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+
+}

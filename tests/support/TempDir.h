@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// A fresh folder under the temporary folder, removed with everything in it
+// when the object goes away. Read-only and hidden entries are removed too.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "\\" + name; }
+
+    // Writes bytes to name inside the folder, replacing what was there.
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string subfolder(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+bool FileExists(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
