@@ -3,7 +3,7 @@
 # Sets WINEPREFIX; start_virtual_display and start_wine start an Xvfb and a
 # persistent wineserver that are stopped when the calling shell exits.
 
-export WINEPREFIX=$1
+export WINEPREFIX=$(realpath -m "$1")
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
