@@ -1,0 +1,16 @@
+#pragma once
+// Screenshot files: a Windows bitmap in, a baseline JFIF file out. Failures
+// are ImagingError (Bitmap.h) with the message of the failure.
+
+#include "imaging/Bitmap.h"
+
+#include <string>
+
+// Opens path shared for reading only (others may read it, not write it) and
+// decodes it. A 0-byte file gives the empty Bitmap.
+Bitmap ReadBitmapFile(const std::string& path);
+
+// Creates path (replacing any file of that name, not shared), encodes the
+// bitmap at quality 0..100 and writes the whole output in one write. An empty
+// bitmap leaves a 0-byte file.
+void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality);
