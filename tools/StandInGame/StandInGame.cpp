@@ -1,0 +1,185 @@
+// StandInGame: plays the part of Unreal Tournament for Quillmere's tests.
+//
+//   StandInGame.exe --system DIR [--make-exe] [--shot WxH]... [--run-ms N]
+//
+//   --system DIR  the game's System folder; it must exist.
+//   --make-exe    creates DIR\UnrealTournament.exe (empty) unless it exists.
+//   --shot WxH    writes one screenshot, a 24-bit bottom-up bitmap of W x H
+//                 pixels, under the game's next name: shot0000.bmp,
+//                 shot0001.bmp, ... the lowest 4-digit number not taken.
+//                 "--shot 0" writes a zero-length file. Repeatable; the
+//                 shots are written in order, each with its own picture.
+//   --run-ms N    ends by itself after N milliseconds.
+//
+// Files come first, then the game's viewport window (class
+// "UnrealTournamentUnrealWWindowsViewportWindow") is shown without taking
+// the focus: once the window is there, every file is in place. The program
+// runs until its window gets WM_CLOSE or the --run-ms time is up, and exits
+// with code 0. Bad arguments, a file that cannot be written or a window that
+// cannot be made give a message on stderr and exit code 2.
+
+#include "tools/shots/Shots.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kViewportClass[] = "UnrealTournamentUnrealWWindowsViewportWindow";
+constexpr UINT_PTR kRunOutTimer = 1;
+
+struct ShotSize {
+    int width;
+    int height;
+};
+
+struct Options {
+    std::string systemFolder;
+    bool makeExe = false;
+    std::vector<ShotSize> shots;
+    int runMs = 0;
+};
+
+int ParseCount(const std::string& text, const std::string& what) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6) {
+        throw std::runtime_error("bad " + what + ": '" + text + "'");
+    }
+    return std::atoi(text.c_str());
+}
+
+ShotSize ParseShotSize(const std::string& text) {
+    if (text == "0") return {0, 0};
+    std::size_t x = text.find('x');
+    if (x == std::string::npos) throw std::runtime_error("bad shot size '" + text + "', expected WxH or 0");
+    ShotSize size{ParseCount(text.substr(0, x), "shot width"), ParseCount(text.substr(x + 1), "shot height")};
+    if ((size.width == 0) != (size.height == 0)) throw std::runtime_error("bad shot size '" + text + "'");
+    return size;
+}
+
+Options ParseArguments(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--system") {
+            options.systemFolder = value();
+        } else if (arg == "--make-exe") {
+            options.makeExe = true;
+        } else if (arg == "--shot") {
+            options.shots.push_back(ParseShotSize(value()));
+        } else if (arg == "--run-ms") {
+            options.runMs = ParseCount(value(), "--run-ms");
+        } else {
+            throw std::runtime_error("unknown argument '" + arg + "'");
+        }
+    }
+    if (options.systemFolder.empty()) throw std::runtime_error("--system DIR is required");
+    DWORD attributes = GetFileAttributesA(options.systemFolder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw std::runtime_error("no folder " + options.systemFolder);
+    }
+    return options;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// The game takes the lowest free number, so a gap left by a deleted shot is
+// filled before the numbers go on.
+std::string NextShotPath(const std::string& folder) {
+    for (int number = 0; number <= 9999; ++number) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "shot%04d.bmp", number);
+        std::string path = folder + "\\" + name;
+        if (!Exists(path)) return path;
+    }
+    throw std::runtime_error("all 10000 shot names are taken in " + folder);
+}
+
+void PrepareSystemFolder(const Options& options) {
+    if (options.makeExe) {
+        std::string exe = options.systemFolder + "\\UnrealTournament.exe";
+        if (!Exists(exe)) WriteFile(exe, {});
+    }
+    unsigned seed = 0;
+    for (const ShotSize& size : options.shots) {
+        WriteFile(NextShotPath(options.systemFolder),
+                  shots::BmpFile(shots::MakeShot(size.width, size.height, seed++)));
+    }
+}
+
+void OnTimer(HWND window) {
+    KillTimer(window, kRunOutTimer);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void OnPaint(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetTextColor(dc, RGB(255, 200, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, "Stand-in game", -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK ViewportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER: OnTimer(window); return 0;
+        case WM_PAINT: OnPaint(window); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int RunViewport(const Options& options) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ViewportProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kViewportClass;
+    if (!RegisterClassA(&windowClass)) throw std::runtime_error("cannot register the viewport class");
+    HWND window = CreateWindowExA(0, kViewportClass, "Unreal Tournament (stand-in)", WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr, instance, nullptr);
+    if (!window) throw std::runtime_error("cannot create the viewport window");
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    if (options.runMs > 0) SetTimer(window, kRunOutTimer, options.runMs, nullptr);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Options options = ParseArguments(argc, argv);
+        PrepareSystemFolder(options);
+        return RunViewport(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "StandInGame: %s\n", error.what());
+        return 2;
+    }
+}
