@@ -1,6 +1,11 @@
+#include "ui/FrmQuillmere.h"
+
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    MessageBoxA(nullptr, "Quillmere", "Quillmere", MB_OK);
+    Application->Initialize();
+    Application->SetTitle("Quillmere");
+    Application->CreateForm(FrmQuillmere);
+    Application->Run();
     return 0;
 }

@@ -1,10 +1,123 @@
 #pragma once
+// The options window: the program's only window, whose controls are the live
+// configuration, and which owns the timer, the tray icon record and the tray
+// menu. Each folder defines the member functions of its own subsystem.
+
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/Spin.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/WEBLabel.h"
+
+#include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
-class TFrmQuillmere {
+// The tray icon's callback message.
+constexpr UINT kTrayIconMessage = WM_USER + 1;
+
+class TFrmQuillmere : public TForm {
 public:
+    TGroupBox GroupBox1;
+    TRadioButton RadButCopySreenshots;
+    TRadioButton RadButCopyConvertSreenshots;
+    TRadioButton RadButConvertSreenshots;
+    TRadioButton RadButDisabled;
+    TGroupBox GroupBox2;
+    TLabel lblUtSystemFolderLocation;
+    TEdit EditUtSystemFolder;
+    TButton ButBrowseUtSystemFolder;
+    TSpinEdit SpinEditTimerInterVal;
+    TLabel lblTimerInterval;
+    TLabel lblScreenshotsfolder;
+    TEdit EditCopyScreenshotsFolder;
+    TButton ButBrowseScreenshotsFolderLocation;
+    TGroupBox GroupBox3;
+    TCheckBox ChkBoxStartupMinimized;
+    TLabel lblInfo1;
+    TLabel Label1;
+    TLabel Label2;
+    TWEBLabel WEBLabel1;
+    TWEBLabel WEBLabel2;
+    TImage imgIconEnabled;
+    TImage ImgIconConverting;
+    TImage ImgIconDisabled;
+    TTimer Timer;
+    TStatusBar StatusBar;
+    TPopupMenu PopupMenu;
+    TMenuItem Exit1;
+    TMenuItem ShowOptions1;
+    TMenuItem VisitVelbrook1;
+    TLabel lblJpgCompression;
+    TTrackBar TrackBarJpgCompression;
+    TEdit editJpgCompression;
+    TLabel lbl0percetn;
+    TLabel lbl100percent;
+    TLabel lbl50percent;
+
+    NOTIFYICONDATAA TrayIconData{};
+    bool FirstRun = false;
+    bool GameWasRunning = false;
+
+    // Builds the hidden window with its controls in their design state and
+    // wires every event to its handler.
+    TFrmQuillmere();
+
+    // Lifecycle (app/).
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    // Settings (settings/).
+    void FormDestroy(TObject* Sender);
+    void LoadSettings();
+    void SaveSettings();
+
+    // Game watch and sweep (sweep/).
+    void TimerTimer(TObject* Sender);
     // Path of the next free shot<N><extension> in folder: one above the
     // highest N that a name there already carries in canonical decimal form.
     static std::string NextShotFileName(const std::string& folder, const std::string& extension);
+
+    // Tray icon and menu (ui/).
+    void TrayIconMessage(TMessage& Msg);
+    void ShowOptions1Click(TObject* Sender);
+    void VisitVelbrook1Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+    // Shell_NotifyIconA with TrayIconData; the shell's answer is ignored.
+    void AddTrayIcon(TImage& Picture);
+    void ModifyTrayIcon(TImage& Picture, const std::string& Tip);
+    void DeleteTrayIcon();
+
+    // Options window (ui/).
+    void ButBrowseUtSystemFolderClick(TObject* Sender);
+    void ButBrowseScreenshotsFolderLocationClick(TObject* Sender);
+    void TrackBarJpgCompressionChange(TObject* Sender);
+    void TrackBarJpgCompressionEnter(TObject* Sender);
+
+    void EditUtSystemFolderMouseMove(TObject* Sender, int X, int Y);
+    void ButBrowseUtSystemFolderMouseMove(TObject* Sender, int X, int Y);
+    void SpinEditTimerInterValMouseMove(TObject* Sender, int X, int Y);
+    void EditCopyScreenshotsFolderMouseMove(TObject* Sender, int X, int Y);
+    void ButBrowseScreenshotsFolderLocationMouseMove(TObject* Sender, int X, int Y);
+    void lbl0percetnMouseMove(TObject* Sender, int X, int Y);
+    void lbl50percentMouseMove(TObject* Sender, int X, int Y);
+    void lbl100percentMouseMove(TObject* Sender, int X, int Y);
+    void editJpgCompressionMouseMove(TObject* Sender, int X, int Y);
+    void ChkBoxStartupMinimizedMouseMove(TObject* Sender, int X, int Y);
+    void RadButConvertSreenshotsMouseMove(TObject* Sender, int X, int Y);
+    void RadButCopyConvertSreenshotsMouseMove(TObject* Sender, int X, int Y);
+    void RadButCopySreenshotsMouseMove(TObject* Sender, int X, int Y);
+    void RadButDisabledMouseMove(TObject* Sender, int X, int Y);
+    void WEBLabel1MouseMove(TObject* Sender, int X, int Y);
+    void WEBLabel2MouseMove(TObject* Sender, int X, int Y);
+
+    void GroupBox1MouseMove(TObject* Sender, int X, int Y);
+    void GroupBox2MouseMove(TObject* Sender, int X, int Y);
+    void GroupBox3MouseMove(TObject* Sender, int X, int Y);
+    void FormMouseMove(TObject* Sender, int X, int Y);
 };
+
+extern TFrmQuillmere* FrmQuillmere;
+

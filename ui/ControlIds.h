@@ -1,0 +1,41 @@
+#pragma once
+// Control ids (GWLP_ID) of the options window's controls, and the WM_COMMAND
+// ids of the tray menu's items. Stable: outside drivers find controls by them.
+
+enum ControlId : int {
+    kIdGroupBox1 = 1001,
+    kIdRadButCopySreenshots,
+    kIdRadButCopyConvertSreenshots,
+    kIdRadButConvertSreenshots,
+    kIdRadButDisabled,
+    kIdGroupBox2,
+    kIdLblUtSystemFolderLocation,
+    kIdEditUtSystemFolder,
+    kIdButBrowseUtSystemFolder,
+    kIdSpinEditTimerInterVal,
+    kIdLblTimerInterval,
+    kIdLblScreenshotsfolder,
+    kIdEditCopyScreenshotsFolder,
+    kIdButBrowseScreenshotsFolderLocation,
+    kIdGroupBox3,
+    kIdChkBoxStartupMinimized,
+    kIdLblInfo1,
+    kIdLabel1,
+    kIdLabel2,
+    kIdWEBLabel1,
+    kIdWEBLabel2,
+    kIdImgIconEnabled,
+    kIdImgIconConverting,
+    kIdImgIconDisabled,
+    kIdStatusBar,
+    kIdLblJpgCompression,
+    kIdTrackBarJpgCompression,
+    kIdEditJpgCompression,
+    kIdLbl0percetn,
+    kIdLbl100percent,
+    kIdLbl50percent,
+
+    kIdExit1 = 2001,
+    kIdShowOptions1,
+    kIdVisitVelbrook1,
+};

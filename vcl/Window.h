@@ -1,0 +1,51 @@
+#pragma once
+// The one window base: a C++ object bound to one HWND. Windows of a class of
+// our own find their object through the pointer stored at WM_NCCREATE; the
+// system's control classes are subclassed and find it through a property.
+// Either way every message reaches HandleMessage, and whatever a handler
+// throws is shown by the application instead of unwinding through Win32.
+
+#include "vcl/Classes.h"
+
+#include <string>
+
+class TWindow : public TObject {
+public:
+    TWindow() = default;
+    ~TWindow() override;
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    HWND Handle() const { return handle_; }
+    bool HandleAllocated() const { return handle_ != nullptr; }
+
+    std::string Text() const;
+    void SetText(const std::string& Text);
+
+    void DestroyHandle();
+
+    // The object behind a window made by this layer, or null.
+    static TWindow* FromHandle(HWND Window);
+
+protected:
+    // A window of a class registered here on first use, its procedure ours.
+    void CreateOwnWindow(const char* ClassName, UINT ClassStyle, HBRUSH Background, DWORD ExStyle,
+                         const std::string& Text, DWORD Style, int X, int Y, int Width, int Height, HWND Parent,
+                         HMENU MenuOrId);
+    // A window of an existing class, subclassed so its messages come here first.
+    void CreateSubclassedWindow(const char* ClassName, DWORD ExStyle, const std::string& Text, DWORD Style,
+                                int X, int Y, int Width, int Height, HWND Parent, HMENU MenuOrId);
+
+    virtual LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // What the window would do without us: DefWindowProc or the class's procedure.
+    LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+private:
+    static LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+    LRESULT Dispatch(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void Detach();
+
+    HWND handle_ = nullptr;
+    WNDPROC classProc_ = nullptr;
+};
