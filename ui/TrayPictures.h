@@ -2,6 +2,5 @@
 
 #include "base/ScopedWin.h"
 
-// The tray picture with this icon resource id (app/resource.h), 32x32. Until
-// the program's resources carry it, a drawing of our own stands in.
+// The 32x32 tray picture with this icon resource id (app/resource.h).
 ScopedIcon LoadTrayPicture(int ResourceId);
