@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   nasm dpkg-dev
   googletest
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick
   clang libclang-rt-14-dev libjpeg62-turbo-dev libgtest-dev
 )
