@@ -81,6 +81,14 @@ struct MenuTraits {
     static void Close(Type h) { DestroyMenu(h); }
 };
 
+// A DC from CreateCompatibleDC (not one from GetDC, which is released).
+struct MemoryDcTraits {
+    using Type = HDC;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { DeleteDC(h); }
+};
+
 using ScopedHandle = Scoped<FileHandleTraits>;
 using ScopedFindHandle = Scoped<FindHandleTraits>;
 using ScopedIcon = Scoped<IconTraits>;
@@ -89,3 +97,4 @@ using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
 using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
 using ScopedItemIdList = Scoped<ItemIdListTraits>;
 using ScopedMenu = Scoped<MenuTraits>;
+using ScopedMemoryDc = Scoped<MemoryDcTraits>;
