@@ -43,6 +43,12 @@ start_wine() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # Debian's Wine looks for its own fonts (MS Sans Serif, Tahoma) only in the
+  # prefix's Fonts folder, and fonts-wine puts them elsewhere.
+  if [ -d /usr/share/wine/fonts ] && [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/sserife.fon" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   wineserver -p 2>/dev/null || true  # already running is fine
   _quillmere_cleanup+=("wineserver -k")
   # Wine's background services start with the first program and inherit its
