@@ -1,0 +1,117 @@
+// The stand-in game and the screenshot files it writes.
+
+#include "tests/acceptance/driver/Driver.h"
+#include "tools/shots/Shots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using namespace driver;
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+std::uint16_t Le16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                      static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+}
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    ScopedFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (search) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileA(search.get(), &found));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Shots, BitmapIs24BitBottomUpWithPaddedRows) {
+    shots::Picture picture = shots::MakeShot(3, 2, 0);
+    std::string file = shots::BmpFile(picture);
+    const std::size_t stride = 12;  // 9 bytes of pixels, padded to 4
+    ASSERT_EQ(file.size(), 54 + 2 * stride);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(file, 2), file.size());
+    EXPECT_EQ(Le32(file, 10), 54u);
+    EXPECT_EQ(Le32(file, 14), 40u);
+    EXPECT_EQ(static_cast<std::int32_t>(Le32(file, 18)), 3);
+    EXPECT_EQ(static_cast<std::int32_t>(Le32(file, 22)), 2);
+    EXPECT_EQ(Le16(file, 28), 24);
+    EXPECT_EQ(Le32(file, 30), 0u);
+    // The file's first row is the picture's bottom row.
+    EXPECT_EQ(file.compare(54, 9, reinterpret_cast<const char*>(&picture.bgr[9]), 9), 0);
+    EXPECT_EQ(file.compare(54 + stride, 9, reinterpret_cast<const char*>(&picture.bgr[0]), 9), 0);
+    EXPECT_EQ(file.substr(54 + 9, 3), std::string(3, '\0'));
+}
+
+TEST(Shots, AreDeterministicAndDifferBySeed) {
+    EXPECT_EQ(shots::MakeShot(64, 48, 1).bgr, shots::MakeShot(64, 48, 1).bgr);
+    EXPECT_NE(shots::MakeShot(64, 48, 1).bgr, shots::MakeShot(64, 48, 2).bgr);
+    shots::Picture picture = shots::MakeShot(64, 48, 0);
+    // Smooth but not flat: many distinct colours.
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < picture.bgr.size(); i += 3) {
+        colours.push_back(picture.bgr[i] | picture.bgr[i + 1] << 8 | picture.bgr[i + 2] << 16);
+    }
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500);
+}
+
+TEST(Shots, EmptyPictureGivesEmptyFileAndBadSizesThrow) {
+    EXPECT_TRUE(shots::BmpFile(shots::MakeShot(0, 0)).empty());
+    EXPECT_THROW(shots::MakeShot(5, 0), std::invalid_argument);
+    EXPECT_THROW(shots::MakeShot(-1, 4), std::invalid_argument);
+}
+
+TEST(StandInGame, WritesItsFilesThenShowsTheViewportUntilStopped) {
+    TempDir system;
+    system.write("shot0001.bmp", "taken before");
+    StandInGame::Options options;
+    options.makeExe = true;
+    options.shots = {{64, 48}, {0, 0}, {5, 3}};
+    StandInGame game(system.path(), options);
+
+    // Found the way Quillmere finds the game.
+    EXPECT_EQ(FindWindowA(StandInGame::kViewportClass, nullptr), game.window());
+    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp",
+                                                                     "shot0001.bmp", "shot0002.bmp", "shot0003.bmp"}));
+    EXPECT_EQ(ReadWholeFile(system.file("shot0000.bmp")), shots::BmpFile(shots::MakeShot(64, 48, 0)));
+    EXPECT_EQ(ReadWholeFile(system.file("shot0001.bmp")), "taken before");
+    EXPECT_EQ(ReadWholeFile(system.file("shot0002.bmp")), "");
+    EXPECT_EQ(ReadWholeFile(system.file("shot0003.bmp")), shots::BmpFile(shots::MakeShot(5, 3, 2)));
+    EXPECT_EQ(ReadWholeFile(system.file("UnrealTournament.exe")), "");
+
+    EXPECT_TRUE(game.process().Running());
+    ASSERT_TRUE(game.Stop());
+    EXPECT_EQ(game.process().ExitCode(), 0u);
+    EXPECT_EQ(FindWindowA(StandInGame::kViewportClass, nullptr), nullptr);
+}
+
+TEST(StandInGame, EndsByItselfAfterItsRunTime) {
+    TempDir system;
+    StandInGame::Options options;
+    options.runMs = 300;
+    StandInGame game(system.path(), options);
+    EXPECT_TRUE(game.process().WaitForExit());
+    EXPECT_EQ(game.process().ExitCode(), 0u);
+    EXPECT_FALSE(FileExists(system.file("UnrealTournament.exe")));
+}
+
+TEST(StandInGame, MissingSystemFolderEndsItWithAnError) {
+    TempDir parent;
+    EXPECT_THROW(StandInGame(parent.file("absent"), {}), std::runtime_error);
+}
+
+}  // namespace
