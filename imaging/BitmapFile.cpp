@@ -1,5 +1,61 @@
 #include "imaging/BitmapFile.h"
 
-Bitmap ReadBitmapFile(const std::string& path) { throw ImagingError("Cannot open file " + path); }
+#include "base/ScopedWin.h"
+#include "imaging/BitmapDecoder.h"
+#include "imaging/ByteSource.h"
+#include "imaging/JpegEncoder.h"
 
-void WriteJpegFile(const Bitmap&, const std::string& path, int) { throw ImagingError("Cannot create file " + path); }
+namespace {
+
+class FileByteSource final : public ByteSource {
+public:
+    FileByteSource(HANDLE file, uint64_t size) : file_(file), remaining_(size) {}
+
+    size_t Read(uint8_t* buffer, size_t count) override {
+        size_t total = 0;
+        while (total < count) {
+            DWORD got = 0;
+            if (!ReadFile(file_, buffer + total, static_cast<DWORD>(count - total), &got, nullptr)) {
+                throw ImagingError("Stream read error");
+            }
+            if (got == 0) break;
+            total += got;
+        }
+        remaining_ -= std::min<uint64_t>(remaining_, total);
+        return total;
+    }
+
+    uint64_t Remaining() const override { return remaining_; }
+
+private:
+    HANDLE file_;
+    uint64_t remaining_;
+};
+
+}  // namespace
+
+Bitmap ReadBitmapFile(const std::string& path) {
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) throw ImagingError("Cannot open file " + path);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) throw ImagingError("Stream read error");
+    FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
+    return DecodeBitmap(source);
+}
+
+void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw ImagingError("Cannot create file " + path);
+
+    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
+    if (jpeg.empty()) return;
+    DWORD written = 0;
+    if (!WriteFile(file.get(), jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
+        written != jpeg.size()) {
+        throw ImagingError("Stream write error");
+    }
+    // The sweep deletes the source as soon as this returns.
+    if (!FlushFileBuffers(file.get())) throw ImagingError("Stream write error");
+}

@@ -1,0 +1,412 @@
+#include "imaging/BitmapDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr const char* kStreamReadError = "Stream read error";
+constexpr const char* kNotValid = "Bitmap image is not valid";
+
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+// The 52-byte and longer forms carry the colour masks at offsets 40, 44, 48.
+constexpr uint32_t kHeaderWithMasksSize = 52;
+constexpr uint32_t kLongestHeaderSize = 124;
+constexpr size_t kMaxColourTable = 256;
+
+enum Compression : uint32_t { kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+
+[[noreturn]] void Fail(const char* message) { throw ImagingError(message); }
+
+uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+uint32_t ReadU32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
+    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) return std::numeric_limits<uint64_t>::max();
+    return a * b;
+}
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+// Buffers the source, so that run-length data can be taken a byte at a time.
+class Reader {
+public:
+    explicit Reader(ByteSource& source) : source_(source), buffer_(64 * 1024) {}
+
+    size_t ReadUpTo(uint8_t* out, size_t count) {
+        size_t copied = 0;
+        while (copied < count) {
+            if (next_ == end_ && !Refill()) break;
+            size_t piece = std::min(count - copied, end_ - next_);
+            std::memcpy(out + copied, buffer_.data() + next_, piece);
+            next_ += piece;
+            copied += piece;
+        }
+        return copied;
+    }
+
+    void ReadExact(uint8_t* out, size_t count) {
+        if (ReadUpTo(out, count) != count) Fail(kStreamReadError);
+    }
+
+    void Skip(uint64_t count) {
+        if (count > Remaining()) Fail(kStreamReadError);
+        while (count > 0) {
+            if (next_ == end_ && !Refill()) Fail(kStreamReadError);
+            size_t piece = static_cast<size_t>(std::min<uint64_t>(count, end_ - next_));
+            next_ += piece;
+            count -= piece;
+        }
+    }
+
+    std::optional<uint8_t> NextByte() {
+        if (next_ == end_ && !Refill()) return std::nullopt;
+        return buffer_[next_++];
+    }
+
+    uint64_t Remaining() const { return (end_ - next_) + source_.Remaining(); }
+
+private:
+    bool Refill() {
+        next_ = 0;
+        end_ = source_.Read(buffer_.data(), buffer_.size());
+        return end_ > 0;
+    }
+
+    ByteSource& source_;
+    std::vector<uint8_t> buffer_;
+    size_t next_ = 0;
+    size_t end_ = 0;
+};
+
+// The pixel array: no more than its stated length is read.
+class PixelData {
+public:
+    PixelData(Reader& reader, uint64_t length) : reader_(reader), left_(length) {}
+
+    size_t ReadUpTo(uint8_t* out, size_t count) {
+        size_t copied = reader_.ReadUpTo(out, static_cast<size_t>(std::min<uint64_t>(count, left_)));
+        left_ -= copied;
+        return copied;
+    }
+
+    std::optional<uint8_t> NextByte() {
+        if (left_ == 0) return std::nullopt;
+        auto byte = reader_.NextByte();
+        if (byte) --left_;
+        return byte;
+    }
+
+private:
+    Reader& reader_;
+    uint64_t left_;
+};
+
+struct Format {
+    bool coreHeader = false;
+    uint32_t headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    uint16_t planes = 0;
+    uint16_t bitsPerPixel = 0;
+    uint32_t compression = kUncompressed;
+    uint32_t pixelArraySize = 0;
+    uint32_t coloursUsed = 0;
+    std::optional<std::array<uint32_t, 3>> masks;
+};
+
+Format ReadHeader(Reader& reader) {
+    Format format;
+    uint8_t sizeField[4];
+    reader.ReadExact(sizeField, sizeof sizeField);
+    format.headerSize = ReadU32(sizeField);
+
+    if (format.headerSize == kCoreHeaderSize) {
+        uint8_t core[kCoreHeaderSize];
+        reader.ReadExact(core + 4, kCoreHeaderSize - 4);
+        format.coreHeader = true;
+        format.width = ReadU16(core + 4);
+        format.height = ReadU16(core + 6);
+        format.planes = ReadU16(core + 8);
+        format.bitsPerPixel = ReadU16(core + 10);
+        return format;
+    }
+    if (format.headerSize < kInfoHeaderSize) Fail(kNotValid);
+
+    std::array<uint8_t, kLongestHeaderSize> info{};
+    uint32_t held = std::min(format.headerSize, kLongestHeaderSize);
+    reader.ReadExact(info.data() + 4, held - 4);
+    reader.Skip(format.headerSize - held);
+
+    format.width = static_cast<int32_t>(ReadU32(&info[4]));
+    format.height = static_cast<int32_t>(ReadU32(&info[8]));
+    format.planes = ReadU16(&info[12]);
+    format.bitsPerPixel = ReadU16(&info[14]);
+    format.compression = ReadU32(&info[16]);
+    format.pixelArraySize = ReadU32(&info[20]);
+    format.coloursUsed = ReadU32(&info[32]);
+    if (format.headerSize >= kHeaderWithMasksSize && format.compression == kBitFields) {
+        format.masks = {ReadU32(&info[40]), ReadU32(&info[44]), ReadU32(&info[48])};
+    }
+    return format;
+}
+
+void ReadMasksAfterInfoHeader(Reader& reader, Format& format) {
+    if (format.headerSize != kInfoHeaderSize || format.compression != kBitFields) return;
+    if (format.bitsPerPixel != 16 && format.bitsPerPixel != 32) return;
+    uint8_t masks[12];
+    reader.ReadExact(masks, sizeof masks);
+    format.masks = {ReadU32(masks), ReadU32(masks + 4), ReadU32(masks + 8)};
+}
+
+using Rgb = std::array<uint8_t, 3>;
+// Entries the file does not give stay black, so any index is safe.
+using ColourTable = std::array<Rgb, kMaxColourTable>;
+
+ColourTable ReadColourTable(Reader& reader, const Format& format) {
+    uint64_t entries = 0;
+    if (!format.coreHeader && format.coloursUsed != 0) {
+        entries = format.coloursUsed;
+    } else if (format.bitsPerPixel == 1 || format.bitsPerPixel == 4 || format.bitsPerPixel == 8) {
+        entries = uint64_t{1} << format.bitsPerPixel;
+    }
+    size_t entryBytes = format.coreHeader ? 3 : 4;
+    size_t held = static_cast<size_t>(std::min<uint64_t>(entries, kMaxColourTable));
+
+    std::vector<uint8_t> bytes(held * entryBytes);
+    reader.ReadExact(bytes.data(), bytes.size());
+    reader.Skip((entries - held) * entryBytes);
+
+    ColourTable table{};
+    for (size_t i = 0; i < held; ++i) {
+        const uint8_t* entry = &bytes[i * entryBytes];
+        table[i] = {entry[2], entry[1], entry[0]};
+    }
+    return table;
+}
+
+bool CanDecode(const Format& format) {
+    switch (format.compression) {
+    case kUncompressed:
+        switch (format.bitsPerPixel) {
+        case 1: case 4: case 8: case 16: case 24: case 32: return true;
+        default: return false;
+        }
+    case kRle8: return format.bitsPerPixel == 8;
+    case kRle4: return format.bitsPerPixel == 4;
+    case kBitFields: return (format.bitsPerPixel == 16 || format.bitsPerPixel == 32) && format.masks.has_value();
+    default: return false;
+    }
+}
+
+// The most picture bytes one byte of the pixel array can fill: a run of 255
+// pixels takes two bytes in RLE, an uncompressed pixel bitsPerPixel bits.
+uint64_t PictureBytesPerPixelByte(const Format& format) {
+    if (format.compression == kRle8 || format.compression == kRle4) return (255 * 3 + 1) / 2;
+    return (24 + format.bitsPerPixel - 1) / format.bitsPerPixel;
+}
+
+// One colour channel of a bit-field pixel, widened to 8 bits so that its
+// largest value becomes 255.
+class ChannelMask {
+public:
+    explicit ChannelMask(uint32_t mask)
+        : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)), largest_(mask >> shift_) {}
+
+    uint8_t operator()(uint32_t pixel) const {
+        if (largest_ == 0) return 0;
+        uint64_t value = (pixel & mask_) >> shift_;
+        return static_cast<uint8_t>((value * 255 + largest_ / 2) / largest_);
+    }
+
+private:
+    uint32_t mask_;
+    int shift_;
+    uint64_t largest_;
+};
+
+class Picture {
+public:
+    Picture(Bitmap& bitmap, bool topDown) : bitmap_(bitmap), topDown_(topDown) {}
+
+    // Row y as stored in the file.
+    uint8_t* StoredRow(uint64_t y) {
+        uint64_t row = topDown_ ? y : bitmap_.height - 1 - y;
+        return bitmap_.pixels.data() + static_cast<size_t>(row * bitmap_.width * 3);
+    }
+
+    uint32_t width() const { return bitmap_.width; }
+    uint32_t height() const { return bitmap_.height; }
+
+private:
+    Bitmap& bitmap_;
+    bool topDown_;
+};
+
+void Put(uint8_t* out, const Rgb& colour) {
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
+}
+
+void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* in, uint32_t count, uint8_t* out) {
+    switch (format.bitsPerPixel) {
+    case 1:
+        for (uint32_t x = 0; x < count; ++x, out += 3) Put(out, table[(in[x / 8] >> (7 - x % 8)) & 1]);
+        return;
+    case 4:
+        for (uint32_t x = 0; x < count; ++x, out += 3) Put(out, table[(in[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15]);
+        return;
+    case 8:
+        for (uint32_t x = 0; x < count; ++x, out += 3) Put(out, table[in[x]]);
+        return;
+    case 24:
+        for (uint32_t x = 0; x < count; ++x, in += 3, out += 3) Put(out, {in[2], in[1], in[0]});
+        return;
+    case 32:
+        if (format.compression == kUncompressed) {
+            for (uint32_t x = 0; x < count; ++x, in += 4, out += 3) Put(out, {in[2], in[1], in[0]});
+            return;
+        }
+        break;
+    }
+
+    auto masks = format.masks.value_or(std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F});
+    ChannelMask red(masks[0]), green(masks[1]), blue(masks[2]);
+    for (uint32_t x = 0; x < count; ++x, out += 3) {
+        uint32_t pixel = format.bitsPerPixel == 16 ? ReadU16(in + 2 * x) : ReadU32(in + 4 * x);
+        Put(out, {red(pixel), green(pixel), blue(pixel)});
+    }
+}
+
+void DecodeUncompressed(PixelData& data, const Format& format, const ColourTable& table, Picture& picture) {
+    uint64_t rowBytes = (uint64_t{picture.width()} * format.bitsPerPixel + 31) / 32 * 4;
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
+    for (uint64_t y = 0; y < picture.height(); ++y) {
+        size_t got = data.ReadUpTo(row.data(), row.size());
+        auto complete = static_cast<uint32_t>(std::min<uint64_t>(picture.width(), uint64_t{got} * 8 / format.bitsPerPixel));
+        ConvertRow(format, table, row.data(), complete, picture.StoredRow(y));
+        if (got < row.size()) return;
+    }
+}
+
+// Run-length data: pixels it skips (end of line, delta, end of bitmap) stay
+// black, pixels beyond the right edge are dropped.
+void DecodeRunLength(PixelData& data, const Format& format, const ColourTable& table, Picture& picture) {
+    const bool fourBit = format.compression == kRle4;
+    uint64_t x = 0;
+    uint64_t y = 0;
+    auto put = [&](uint8_t index) {
+        if (x < picture.width()) Put(picture.StoredRow(y) + x * 3, table[index]);
+        ++x;
+    };
+
+    while (y < picture.height()) {
+        auto count = data.NextByte();
+        auto value = data.NextByte();
+        if (!count || !value) return;
+        if (*count > 0) {
+            for (unsigned i = 0; i < *count; ++i) put(fourBit ? (i % 2 == 0 ? *value >> 4 : *value & 15) : *value);
+            continue;
+        }
+        switch (*value) {
+        case 0:
+            x = 0;
+            ++y;
+            break;
+        case 1:
+            return;
+        case 2: {
+            auto right = data.NextByte();
+            auto down = data.NextByte();
+            if (!right || !down) return;
+            x += *right;
+            y += *down;
+            break;
+        }
+        default: {
+            unsigned pixels = *value;
+            unsigned bytes = fourBit ? (pixels + 1) / 2 : pixels;
+            for (unsigned i = 0; i < bytes; ++i) {
+                auto byte = data.NextByte();
+                if (!byte) return;
+                if (!fourBit) {
+                    put(*byte);
+                    continue;
+                }
+                put(*byte >> 4);
+                if (2 * i + 1 < pixels) put(*byte & 15);
+            }
+            // Absolute runs end on a 2-byte boundary.
+            if (bytes % 2 == 1 && !data.NextByte()) return;
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+Bitmap DecodeBitmap(ByteSource& source) {
+    Reader reader(source);
+
+    uint8_t fileHeader[14];
+    size_t got = reader.ReadUpTo(fileHeader, sizeof fileHeader);
+    if (got == 0) return {};
+    if (got < sizeof fileHeader) Fail(kStreamReadError);
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Fail(kNotValid);
+
+    Format format = ReadHeader(reader);
+    if (format.planes != 1) Fail(kNotValid);
+    ReadMasksAfterInfoHeader(reader, format);
+    ColourTable table = ReadColourTable(reader, format);
+    if (!CanDecode(format) || format.width < 0) Fail(kNotValid);
+
+    Bitmap bitmap;
+    bitmap.width = static_cast<uint32_t>(format.width);
+    bitmap.height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
+    if (bitmap.width == 0 || bitmap.height == 0) return bitmap;
+
+    uint64_t rowBytes = (uint64_t{bitmap.width} * format.bitsPerPixel + 31) / 32 * 4;
+    uint64_t pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
+                                    ? format.pixelArraySize
+                                    : SaturatingMultiply(rowBytes, bitmap.height);
+    uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
+    uint64_t pictureBytes = uint64_t{bitmap.width} * bitmap.height * 3;  // below 2^64: both sides below 2^32
+    uint64_t allowed = SaturatingAdd(SaturatingMultiply(supplied, PictureBytesPerPixelByte(format)),
+                                     kUnsuppliedPictureBytes);
+    if (pictureBytes > allowed || pictureBytes > std::numeric_limits<std::ptrdiff_t>::max()) Fail(kNotValid);
+    try {
+        bitmap.pixels.assign(static_cast<size_t>(pictureBytes), 0);
+    } catch (const std::bad_alloc&) {
+        Fail(kNotValid);
+    } catch (const std::length_error&) {
+        Fail(kNotValid);
+    }
+
+    Picture picture(bitmap, !format.coreHeader && format.height < 0);
+    PixelData data(reader, pixelArrayLength);
+    try {
+        if (format.compression == kRle8 || format.compression == kRle4) {
+            DecodeRunLength(data, format, table, picture);
+        } else {
+            DecodeUncompressed(data, format, table, picture);
+        }
+    } catch (const std::bad_alloc&) {
+        Fail(kNotValid);
+    }
+    return bitmap;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "imaging/Bitmap.h"
+#include "imaging/ByteSource.h"
+
+// Decodes a Windows bitmap (BMP) file read from source. Empty data gives the
+// empty Bitmap. Failures are ImagingError: "Stream read error" when the data
+// ends inside the headers, masks or colour table, "Bitmap image is not valid"
+// for anything that cannot be decoded.
+//
+// A pixel array shorter than its header says is accepted and the rest of the
+// picture is black. So that a few bytes cannot demand gigabytes, the picture
+// may be at most kUnsuppliedPictureBytes larger than the most that the pixel
+// bytes left in the source could fill.
+Bitmap DecodeBitmap(ByteSource& source);
+
+inline constexpr uint64_t kUnsuppliedPictureBytes = uint64_t{64} << 20;

@@ -1,0 +1,247 @@
+#include "imaging/BitmapDecoder.h"
+
+#include "tests/imaging/BitmapFixtures.h"
+#include "tests/imaging/BmpBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+void PrintTo(const BitmapFixture& fixture, std::ostream* out) { *out << fixture.name; }
+
+namespace {
+
+Bitmap Decode(const std::vector<uint8_t>& bytes) {
+    MemoryByteSource source(bytes);
+    return DecodeBitmap(source);
+}
+
+std::string ErrorOf(const std::vector<uint8_t>& bytes) {
+    try {
+        Decode(bytes);
+    } catch (const ImagingError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+void ExpectSamePicture(const Bitmap& actual, const Bitmap& expected) {
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
+    for (size_t i = 0; i < expected.pixels.size(); i += 3) {
+        size_t pixel = i / 3;
+        EXPECT_EQ(Rgb({actual.pixels[i], actual.pixels[i + 1], actual.pixels[i + 2]}),
+                  Rgb({expected.pixels[i], expected.pixels[i + 1], expected.pixels[i + 2]}))
+            << "x " << pixel % expected.width << ", y " << pixel / expected.width << " from the top";
+    }
+}
+
+uint32_t PixelArrayOffset(const std::vector<uint8_t>& bytes) {
+    return uint32_t{bytes[10]} | uint32_t{bytes[11]} << 8 | uint32_t{bytes[12]} << 16 | uint32_t{bytes[13]} << 24;
+}
+
+class BitmapFormatTest : public testing::TestWithParam<BitmapFixture> {};
+
+TEST_P(BitmapFormatTest, DecodesEveryPixelTopRowFirstAsRedGreenBlue) {
+    ExpectSamePicture(Decode(GetParam().bytes), GetParam().picture);
+}
+
+// Up to the pixel array a cut is an error; inside it the picture keeps its
+// size and whatever was cut off stays black.
+TEST_P(BitmapFormatTest, CutAtEveryOffsetGivesAnErrorOrThePicture) {
+    const std::vector<uint8_t>& whole = GetParam().bytes;
+    const uint32_t pixelArray = PixelArrayOffset(whole);
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
+        if (length == 0) {
+            EXPECT_EQ(Decode(cut).pixels.size(), 0u);
+        } else if (length < pixelArray) {
+            EXPECT_EQ(ErrorOf(cut), "Stream read error");
+        } else {
+            Bitmap bitmap = Decode(cut);
+            EXPECT_EQ(bitmap.width, GetParam().picture.width);
+            EXPECT_EQ(bitmap.height, GetParam().picture.height);
+            EXPECT_EQ(bitmap.pixels.size(), GetParam().picture.pixels.size());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormatTest, testing::ValuesIn(AllBitmapFixtures()),
+                         [](const testing::TestParamInfo<BitmapFixture>& info) { return info.param.name; });
+
+struct InvalidCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+};
+
+BmpFile Small24() {
+    BmpFile file;
+    file.width = 1;
+    file.height = 1;
+    file.pixelArray = {1, 2, 3, 0};
+    return file;
+}
+
+std::vector<InvalidCase> InvalidCases() {
+    std::vector<InvalidCase> cases;
+    auto add = [&](const char* name, BmpFile file, const char* message) {
+        cases.push_back({name, BuildBmp(file), message});
+    };
+    const char* invalid = "Bitmap image is not valid";
+    const char* readError = "Stream read error";
+
+    std::vector<uint8_t> notBm = BuildBmp(Small24());
+    notBm[1] = 'A';
+    cases.push_back({"NotBM", notBm, invalid});
+    cases.push_back({"FiveBytes", {'B', 'M', 0, 0, 0}, readError});
+    cases.push_back({"ThirteenBytes", std::vector<uint8_t>(notBm.begin(), notBm.begin() + 13), readError});
+
+    BmpFile file = Small24();
+    file.planes = 2;
+    add("TwoPlanes", file, invalid);
+    file = Small24();
+    file.compression = 4;
+    add("JpegCompression", file, invalid);
+    file = Small24();
+    file.bitsPerPixel = 2;
+    add("TwoBitsPerPixel", file, invalid);
+    file = Small24();
+    file.bitsPerPixel = 4;
+    file.compression = 1;
+    file.colourTable.assign(16, Rgb{1, 2, 3});
+    add("Rle8WithFourBits", file, invalid);
+    file = Small24();
+    file.compression = 3;
+    file.masks = {{0xFF0000, 0xFF00, 0xFF}};
+    add("BitFieldsWith24Bits", file, invalid);
+    file = Small24();
+    file.headerSize = 20;
+    add("HeaderOf20Bytes", file, invalid);
+    file = Small24();
+    file.width = -1;
+    add("NegativeWidth", file, invalid);
+
+    file = Small24();
+    file.headerSize = 0xFFFFFFFF;
+    add("HeaderLongerThanTheFile", file, readError);
+    file = Small24();
+    file.bitsPerPixel = 16;
+    file.compression = 3;
+    file.masks = {{0xF800, 0x07E0, 0x001F}};
+    std::vector<uint8_t> endsInMasks = BuildBmp(file);
+    endsInMasks.resize(14 + 40 + 6);
+    cases.push_back({"EndsInsideTheMasks", endsInMasks, readError});
+    file = Small24();
+    file.bitsPerPixel = 8;
+    file.coloursUsed = 1000;
+    file.colourTable.assign(300, Rgb{1, 2, 3});
+    add("EndsInsideTheColourTable", file, readError);
+
+    // Decompression bombs: a few bytes claiming pictures of many gigabytes.
+    file = Small24();
+    file.width = 65535;
+    file.height = 65535;
+    file.bitsPerPixel = 32;
+    file.pixelArray.assign(6, 0xFF);
+    add("Claims65535By65535At32Bits", file, invalid);
+    file = Small24();
+    file.width = 40000;
+    file.height = 40000;  // 4.8e9 bytes: beyond 32 bits
+    add("PictureBytesBeyond32Bits", file, invalid);
+    file = Small24();
+    file.width = 0x7FFFFFFF;
+    file.height = INT32_MIN;
+    add("LargestWidthAndHeight", file, invalid);
+    file = Small24();
+    file.bitsPerPixel = 8;
+    file.compression = 1;
+    file.width = 30000;
+    file.height = 30000;
+    file.colourTable.assign(256, Rgb{1, 2, 3});
+    file.pixelArray = {0, 1};
+    add("RunLengthEndOfBitmapOnly", file, invalid);
+    return cases;
+}
+
+void PrintTo(const InvalidCase& invalid, std::ostream* out) { *out << invalid.name; }
+
+class InvalidBitmapTest : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidBitmapTest, FailsWithItsMessage) {
+    EXPECT_EQ(ErrorOf(GetParam().bytes), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidBitmapTest, testing::ValuesIn(InvalidCases()),
+                         [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
+
+TEST(BitmapDecoderTest, EmptyDataIsTheEmptyPicture) {
+    Bitmap bitmap = Decode({});
+    EXPECT_EQ(bitmap.width, 0u);
+    EXPECT_EQ(bitmap.height, 0u);
+    EXPECT_TRUE(bitmap.pixels.empty());
+}
+
+// Two rows claimed, one and a half pixels supplied.
+TEST(BitmapDecoderTest, ShortPixelArrayLeavesTheRestBlack) {
+    BmpFile file;
+    file.width = 2;
+    file.height = 2;
+    file.pixelArray = {0x30, 0x20, 0x10, 0x60, 0x50};
+    ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(2, 2, {{0, 0, 0}, {0, 0, 0}, {0x10, 0x20, 0x30}, {0, 0, 0}}));
+}
+
+TEST(BitmapDecoderTest, SizeFieldLimitsThePixelArray) {
+    BmpFile file;
+    file.width = 1;
+    file.height = 2;
+    file.pixelArraySize = 4;
+    file.pixelArray = {0x30, 0x20, 0x10, 0, 0x60, 0x50, 0x40, 0};
+    ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(1, 2, {{0, 0, 0}, {0x10, 0x20, 0x30}}));
+}
+
+// Well within the allowance for pixels a file does not supply.
+TEST(BitmapDecoderTest, HeaderWithoutPixelsGivesABlackPicture) {
+    BmpFile file;
+    file.width = 2000;
+    file.height = 1000;
+    Bitmap bitmap = Decode(BuildBmp(file));
+    EXPECT_EQ(bitmap.width, 2000u);
+    EXPECT_EQ(bitmap.height, 1000u);
+    EXPECT_EQ(bitmap.pixels.size(), 2000u * 1000u * 3u);
+    EXPECT_TRUE(std::all_of(bitmap.pixels.begin(), bitmap.pixels.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST(BitmapDecoderTest, IndexBeyondTheColourTableIsBlack) {
+    BmpFile file;
+    file.width = 2;
+    file.height = 1;
+    file.bitsPerPixel = 8;
+    file.coloursUsed = 2;
+    file.colourTable = {{10, 20, 30}, {40, 50, 60}};
+    file.pixelArray = {1, 200, 0, 0};
+    ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(2, 1, {{40, 50, 60}, {0, 0, 0}}));
+}
+
+TEST(BitmapDecoderTest, ColoursBeyond256AreSkipped) {
+    BmpFile file;
+    file.width = 3;
+    file.height = 1;
+    file.bitsPerPixel = 8;
+    file.coloursUsed = 300;
+    for (int i = 0; i < 300; ++i) file.colourTable.push_back({uint8_t(i), uint8_t(i / 2), 7});
+    file.pixelArray = {0, 255, 128, 0};
+    ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(3, 1, {{0, 0, 7}, {255, 127, 7}, {128, 64, 7}}));
+}
+
+TEST(BitmapDecoderTest, ZeroWidthIsAnEmptyPicture) {
+    BmpFile file;
+    file.width = 0;
+    file.height = 5;
+    EXPECT_TRUE(Decode(BuildBmp(file)).pixels.empty());
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "imaging/BitmapFile.h"
+
+#include "imaging/JpegEncoder.h"
+#include "tests/imaging/BitmapFixtures.h"
+#include "tests/imaging/BmpBuilder.h"
+#include "tests/imaging/JpegInspection.h"
+#include "tests/support/TempDir.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <jerror.h>
+
+#include <string>
+
+namespace {
+
+template <class Operation>
+std::string ErrorOf(Operation operation) {
+    try {
+        operation();
+    } catch (const ImagingError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// Whether nobody else has the file open: an unshared open succeeds only then.
+bool OpenNowhereElse(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+class OtherProgramsHandle {
+public:
+    OtherProgramsHandle(const std::string& path, DWORD access, DWORD share)
+        : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~OtherProgramsHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(ReadBitmapFileTest, ReadsEveryFormat) {
+    TempDir dir;
+    for (const BitmapFixture& fixture : AllBitmapFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        dir.write("shot0001.bmp", ToString(fixture.bytes));
+        Bitmap bitmap = ReadBitmapFile(dir.file("shot0001.bmp"));
+        EXPECT_EQ(bitmap.width, fixture.picture.width);
+        EXPECT_EQ(bitmap.height, fixture.picture.height);
+        EXPECT_EQ(bitmap.pixels, fixture.picture.pixels);
+    }
+}
+
+TEST(ReadBitmapFileTest, ZeroByteFileIsTheEmptyPicture) {
+    TempDir dir;
+    dir.write("shot0001.bmp", "");
+    Bitmap bitmap = ReadBitmapFile(dir.file("shot0001.bmp"));
+    EXPECT_EQ(bitmap.width, 0u);
+    EXPECT_EQ(bitmap.height, 0u);
+}
+
+TEST(ReadBitmapFileTest, MissingFileOrFolderCannotBeOpened) {
+    TempDir dir;
+    std::string missing = dir.file("shot0001.bmp");
+    EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(missing); }), "Cannot open file " + missing);
+    std::string folder = dir.subfolder("shot0002.bmp");
+    EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(folder); }), "Cannot open file " + folder);
+}
+
+TEST(ReadBitmapFileTest, FileHeldOpenForWritingCannotBeOpened) {
+    TempDir dir;
+    std::string path = dir.file("shot0001.bmp");
+    dir.write("shot0001.bmp", ToString(AllBitmapFixtures().front().bytes));
+    OtherProgramsHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.open());
+    EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(path); }), "Cannot open file " + path);
+}
+
+TEST(ReadBitmapFileTest, FileOtherProgramsReadCanBeRead) {
+    TempDir dir;
+    std::string path = dir.file("shot0001.bmp");
+    const BitmapFixture fixture = AllBitmapFixtures().front();
+    dir.write("shot0001.bmp", ToString(fixture.bytes));
+    OtherProgramsHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(ReadBitmapFile(path).pixels, fixture.picture.pixels);
+}
+
+TEST(ReadBitmapFileTest, BadFilesFailAndAreClosed) {
+    TempDir dir;
+    std::vector<uint8_t> valid = AllBitmapFixtures().front().bytes;
+    std::vector<uint8_t> notBm = valid;
+    notBm[0] = 'X';
+    const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
+        {std::vector<uint8_t>(valid.begin(), valid.begin() + 1), "Stream read error"},
+        {std::vector<uint8_t>(valid.begin(), valid.begin() + 13), "Stream read error"},
+        {std::vector<uint8_t>(valid.begin(), valid.begin() + 14 + 40 + 5), "Stream read error"},  // in the table
+        {notBm, "Bitmap image is not valid"},
+    };
+    std::string path = dir.file("shot0001.bmp");
+    for (const auto& [bytes, message] : cases) {
+        dir.write("shot0001.bmp", ToString(bytes));
+        EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(path); }), message);
+        EXPECT_TRUE(OpenNowhereElse(path));
+    }
+}
+
+Bitmap Gradient(uint32_t width, uint32_t height) {
+    return MakeBitmap(width, height, [](uint32_t x, uint32_t y) {
+        return Rgb{uint8_t(x * 3), uint8_t(y * 5), uint8_t(x ^ y)};
+    });
+}
+
+TEST(WriteJpegFileTest, ReplacesAFileWithTheWholeEncoding) {
+    TempDir dir;
+    std::string path = dir.file("shot1.jpg");
+    dir.write("shot1.jpg", std::string(200000, 'x'));
+    Bitmap bitmap = Gradient(64, 48);
+    WriteJpegFile(bitmap, path, 75);
+    EXPECT_EQ(ToBytes(ReadWholeFile(path)), EncodeJpeg(bitmap, 75));
+    EXPECT_TRUE(OpenNowhereElse(path));
+}
+
+TEST(WriteJpegFileTest, EmptyBitmapLeavesAZeroByteFile) {
+    TempDir dir;
+    std::string path = dir.file("shot1.jpg");
+    dir.write("shot1.jpg", "old contents");
+    WriteJpegFile(Bitmap{}, path, 75);
+    EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+TEST(WriteJpegFileTest, TargetThatCannotBeCreatedFailsAndCreatesNothing) {
+    TempDir dir;
+    std::string inMissingFolder = dir.file("missing") + "\\shot1.jpg";
+    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(Gradient(8, 8), inMissingFolder, 75); }),
+              "Cannot create file " + inMissingFolder);
+    EXPECT_FALSE(FileExists(dir.file("missing")));
+
+    std::string inUse = dir.file("shot1.jpg");
+    dir.write("shot1.jpg", "held by another program");
+    {
+        OtherProgramsHandle holder(inUse, GENERIC_READ, 0);
+        ASSERT_TRUE(holder.open());
+        EXPECT_EQ(ErrorOf([&] { WriteJpegFile(Gradient(8, 8), inUse, 75); }), "Cannot create file " + inUse);
+    }
+    EXPECT_EQ(ReadWholeFile(inUse), "held by another program");
+}
+
+TEST(WriteJpegFileTest, TooWideForJpegLeavesAZeroByteFile) {
+    TempDir dir;
+    std::string path = dir.file("shot1.jpg");
+    Bitmap bitmap{65501, 2, std::vector<uint8_t>(65501 * 2 * 3, 0x80)};
+    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(bitmap, path, 75); }), std::string("JPEG error #") + std::to_string(JERR_IMAGE_TOO_BIG));
+    EXPECT_EQ(ReadWholeFile(path), "");
+    EXPECT_TRUE(OpenNowhereElse(path));
+    EXPECT_EQ(bitmap.pixels, std::vector<uint8_t>(65501 * 2 * 3, 0x80));
+}
+
+// A screenshot of flat colour areas comes back from the JPEG file within 1 of
+// each channel at quality 100, away from the edges between areas.
+TEST(ConvertScreenshotTest, FullHdBitmapKeepsItsColoursAtQuality100) {
+    const Rgb colours[] = {{255, 0, 0},   {0, 255, 0},    {0, 0, 255},   {255, 255, 255}, {0, 0, 0},
+                           {128, 128, 128}, {200, 30, 90}, {12, 200, 77}, {250, 220, 10}, {60, 40, 160},
+                           {1, 2, 3},     {90, 180, 240}};
+    constexpr uint32_t kWidth = 1920, kHeight = 1080, kAreaWidth = 480, kAreaHeight = 360;
+    auto areaOf = [](uint32_t x, uint32_t y) { return (y / kAreaHeight) * (kWidth / kAreaWidth) + x / kAreaWidth; };
+    Bitmap picture = MakeBitmap(kWidth, kHeight, [&](uint32_t x, uint32_t y) { return colours[areaOf(x, y)]; });
+
+    TempDir dir;
+    dir.write("shot0001.bmp", ToString(BuildBmp24(picture)));
+    WriteJpegFile(ReadBitmapFile(dir.file("shot0001.bmp")), dir.file("shot1.jpg"), 100);
+    DecodedJpeg decoded = DecodeJpeg(ToBytes(ReadWholeFile(dir.file("shot1.jpg"))));
+    ASSERT_EQ(decoded.width, kWidth);
+    ASSERT_EQ(decoded.height, kHeight);
+
+    constexpr uint32_t kMargin = 32;
+    int worst = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        if (y % kAreaHeight < kMargin || y % kAreaHeight >= kAreaHeight - kMargin) continue;
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            if (x % kAreaWidth < kMargin || x % kAreaWidth >= kAreaWidth - kMargin) continue;
+            const Rgb& expected = colours[areaOf(x, y)];
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(decoded.rgb[(size_t{y} * kWidth + x) * 3 + c] - expected[c]));
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
+
+}  // namespace
