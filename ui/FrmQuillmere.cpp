@@ -89,7 +89,8 @@ TFrmQuillmere::TFrmQuillmere() {
     WEBLabel1.Create(GroupBox3, kIdWEBLabel1, {40, 48, 143, 13}, kMakerMailAddress,
                      std::string("mailto:") + kMakerMailAddress);
     Label1.Create(GroupBox3, kIdLabel1, {8, 64, 16, 13}, "Url:");
-    WEBLabel2.Create(GroupBox3, kIdWEBLabel2, {40, 64, 131, 13}, kMakerWebAddress, kMakerWebAddress);
+    // 10 pixels wider than the original's, which showed a shorter address.
+    WEBLabel2.Create(GroupBox3, kIdWEBLabel2, {40, 64, 141, 13}, kMakerWebAddress, kMakerWebAddress);
 
     Timer.SetEnabled(false);
     Timer.SetInterval(kDesignTimerInterval);

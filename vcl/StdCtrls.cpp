@@ -41,8 +41,8 @@ LRESULT TGroupBox::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 void TLabel::Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Caption) {
     // SS_NOTIFY: a static is otherwise transparent to the mouse, and its moves
-    // would reach the control beneath it.
-    CreateControl(Parent, Id, "STATIC", Caption, WS_VISIBLE | SS_LEFT | SS_NOTIFY, 0, Bounds);
+    // would reach the control beneath it. A label keeps to one line.
+    CreateControl(Parent, Id, "STATIC", Caption, WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, Bounds);
 }
 
 void TLabel::SetUnderlined() {

@@ -1,0 +1,134 @@
+#include "tests/support/DialogWatcher.h"
+#include "tests/vcl/TestForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using ApplicationTest = TestFormFixture;
+
+TEST_F(ApplicationTest, MessageBoxIsOwnedByTheApplicationAndModalToTheForms) {
+    DialogWatcher watcher({IDNO});
+    EXPECT_EQ(Application->MessageBox("Question?", "Warning", MB_YESNO | MB_ICONQUESTION), IDNO);
+
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    const DialogRecord& box = watcher.dialogs()[0];
+    EXPECT_EQ(box.owner, Application->Handle());
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.text, "Question?");
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(box.icon, DialogIcon::Question);
+    const auto& disabled = box.disabledWindows;
+    EXPECT_NE(std::find(disabled.begin(), disabled.end(), form->Handle()), disabled.end());
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
+struct ExceptionCase {
+    const char* message;
+    const char* shown;
+};
+
+class ShowExceptionTest : public ApplicationTest, public testing::WithParamInterface<ExceptionCase> {};
+
+TEST_P(ShowExceptionTest, ShowsTheMessageWithAFullStopUnderTheTitle) {
+    DialogWatcher watcher;
+    Application->ShowException(std::runtime_error(GetParam().message));
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].caption, "Test title");
+    EXPECT_EQ(watcher.dialogs()[0].text, GetParam().shown);
+    EXPECT_EQ(watcher.dialogs()[0].icon, DialogIcon::Error);
+    EXPECT_EQ(watcher.dialogs()[0].buttons, std::vector<int>{IDOK});
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
+                         testing::Values(ExceptionCase{"Unable to write to C:\\q.ini", "Unable to write to C:\\q.ini."},
+                                         ExceptionCase{"Already ends.", "Already ends."}));
+
+TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+    int clicks = 0;
+    form->Button.OnClick = [&](TObject*) {
+        ++clicks;
+        throw std::runtime_error("Handler failed");
+    };
+    DialogWatcher watcher;
+    PostMessageA(form->Button.Handle(), BM_CLICK, 0, 0);
+    Application->ProcessMessages();
+    PostMessageA(form->Button.Handle(), BM_CLICK, 0, 0);
+    Application->ProcessMessages();
+
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(watcher.dialogs().size(), 2u);
+    EXPECT_EQ(watcher.dialogs()[1].text, "Handler failed.");
+    EXPECT_EQ(watcher.dialogs()[1].caption, "Test title");
+}
+
+TEST_F(ApplicationTest, CreateFormSetsTheReferenceBeforeOnCreateAndRunDestroysTheForms) {
+    EXPECT_TRUE(form->referenceSetAtCreate);
+    EXPECT_EQ(Application->MainForm(), form);
+
+    bool destroyedWithControls = false;
+    form->OnDestroy = [&](TObject*) { destroyedWithControls = IsWindow(form->Button.Handle()) != FALSE; };
+    HWND window = form->Handle();
+    Application->Terminate();
+    Application->Run();
+    EXPECT_TRUE(destroyedWithControls);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+struct CloseCase {
+    TCloseAction action;
+    bool visibleAfter;
+    bool terminated;
+};
+
+class CloseTest : public ApplicationTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, TheMainFormsCloseActionDecides) {
+    form->OnClose = [](TObject*, TCloseAction& action) {
+        EXPECT_EQ(action, TCloseAction::caHide);
+        action = GetParam().action;
+    };
+    SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form->Visible(), GetParam().visibleAfter);
+    EXPECT_EQ(Application->Terminated(), GetParam().terminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, CloseTest,
+                         testing::Values(CloseCase{TCloseAction::caNone, true, false},
+                                         CloseCase{TCloseAction::caHide, true, true}));
+
+TEST_F(ApplicationTest, TimerTicksWhileEnabledAndStopsWhenDisabled) {
+    TTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 3) timer.SetEnabled(false);
+    };
+    timer.SetInterval(10);
+    timer.SetEnabled(true);
+    DWORD start = GetTickCount();
+    while (timer.Enabled() && GetTickCount() - start < 5000) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    EXPECT_EQ(ticks, 3);
+    Sleep(50);
+    Application->ProcessMessages();
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
+    TTimer timer;
+    std::vector<bool> boxOpenAtTick;
+    timer.OnTimer = [&](TObject*) { boxOpenAtTick.push_back(FindWindowA("#32770", "Warning") != nullptr); };
+    DialogWatcher watcher({}, [&](const DialogRecord&) {
+        PostMessageA(timer.Handle(), WM_TIMER, TTimer::kTimerId, 0);
+    });
+    Application->MessageBox("Wait", "Warning", MB_OK);
+    EXPECT_EQ(boxOpenAtTick, std::vector<bool>{true});
+}
+
+}  // namespace
