@@ -79,6 +79,14 @@ def inside_cross(x, y):
     return abs(x - y) <= half_width or abs(x + y - (SIZE - 1)) <= half_width
 
 
+def dither(x, y):
+    """Which of the two fill colours pixel (x, y) takes: half and half at full
+    size, and still half and half when the icon is shrunk to 16x16 by taking
+    every other pixel, as the tray does; a plain checkerboard would keep one
+    colour only."""
+    return ((x + y) ^ ((x >> 1) + (y >> 1))) & 1
+
+
 def draw_emblem(scheme):
     pixels = [[TRANSPARENT] * SIZE for _ in range(SIZE)]
     for y in range(SIZE):
@@ -92,7 +100,7 @@ def draw_emblem(scheme):
             elif not inside_shield(x + 1, y) or not inside_shield(x, y + 1) or not inside_shield(x + 2, y + 1):
                 colour = scheme["shade"]
             else:
-                colour = scheme["fill"][(x + y) % 2]
+                colour = scheme["fill"][dither(x, y)]
             pixels[y][x] = colour
     for y in range(SIZE):
         for x in range(SIZE):
