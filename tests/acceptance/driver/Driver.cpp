@@ -74,6 +74,147 @@ bool WaitMenuClosed(HWND menuWindow, DWORD timeoutMs) {
     return WaitUntil([&] { return !IsWindow(menuWindow) || !HasVisibleStyle(menuWindow); }, timeoutMs);
 }
 
+// Pixels as 0x00RRGGBB, top-down.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+// Copies a rectangle of a device context into a 32-bit DIB.
+Pixels Copy(HDC source, int x, int y, int width, int height) {
+    Pixels pixels{width, height, {}};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedMemoryDc dc(CreateCompatibleDC(source));
+    if (!bitmap || !dc) throw std::runtime_error(LastErrorText("making a bitmap"));
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    BitBlt(dc.get(), 0, 0, width, height, source, x, y, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.rgb.assign(first, first + static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& p : pixels.rgb) p &= 0xFFFFFF;
+    SelectObject(dc.get(), old);
+    return pixels;
+}
+
+Pixels ScreenPixels(const RECT& area) {
+    HDC screen = GetDC(nullptr);
+    Pixels pixels = Copy(screen, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+Pixels DrawCaption(const std::string& caption, HFONT font, int textColour, int backgroundColour) {
+    HDC screen = GetDC(nullptr);
+    ScopedMemoryDc dc(CreateCompatibleDC(screen));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldFont = SelectObject(dc.get(), font);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = extent.cx;
+    info.bmiHeader.biHeight = -extent.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, extent.cx, extent.cy};
+    FillRect(dc.get(), &all, GetSysColorBrush(backgroundColour));
+    SetBkMode(dc.get(), TRANSPARENT);
+    SetTextColor(dc.get(), GetSysColor(textColour));
+    TextOutA(dc.get(), 0, 0, caption.c_str(), static_cast<int>(caption.size()));
+    Pixels pixels = Copy(dc.get(), 0, 0, extent.cx, extent.cy);
+    SelectObject(dc.get(), oldBitmap);
+    SelectObject(dc.get(), oldFont);
+    return pixels;
+}
+
+// The top row at which needle appears in haystack, or -1.
+int FindRow(const Pixels& haystack, const Pixels& needle) {
+    for (int y = 0; y + needle.height <= haystack.height; ++y) {
+        for (int x = 0; x + needle.width <= haystack.width; ++x) {
+            bool match = true;
+            for (int row = 0; match && row < needle.height; ++row) {
+                const std::uint32_t* have = &haystack.rgb[static_cast<std::size_t>(y + row) * haystack.width + x];
+                const std::uint32_t* want = &needle.rgb[static_cast<std::size_t>(row) * needle.width];
+                match = std::equal(want, want + needle.width, have);
+            }
+            if (match) return y;
+        }
+    }
+    return -1;
+}
+
+// Whether window shows icon drawn at size x size somewhere on its screen
+// area, on the background colour of the area's top-left pixel.
+bool ShowsIcon(HWND window, HICON icon, int size) {
+    RECT area;
+    if (!IsWindow(window) || !GetWindowRect(window, &area)) return false;
+    Pixels shown = ScreenPixels(area);
+    if (shown.rgb.empty()) return false;
+    HDC screen = GetDC(nullptr);
+    ScopedMemoryDc dc(CreateCompatibleDC(screen));
+    ScopedBitmap bitmap(CreateCompatibleBitmap(screen, size, size));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    const std::uint32_t background = shown.rgb[0];
+    ScopedBrush brush(CreateSolidBrush(RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF)));
+    RECT all{0, 0, size, size};
+    FillRect(dc.get(), &all, brush.get());
+    DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    Pixels drawn = Copy(dc.get(), 0, 0, size, size);
+    SelectObject(dc.get(), old);
+    return FindRow(shown, drawn) >= 0;
+}
+
+std::vector<HWND> TrayIconWindows() {
+    std::vector<HWND> icons;
+    HWND tray = FindWindowA(kWineTrayClass, nullptr);
+    if (!tray || !IsWindowVisible(tray)) return icons;
+    for (HWND child : Descendants(tray)) {
+        if (ClassName(child) == kWineTrayIconClass) icons.push_back(child);
+    }
+    return icons;
+}
+
+UINT MessageBoxIcon(HWND box) {
+    HWND iconStatic = nullptr;
+    for (HWND child : Descendants(box)) {
+        if (ClassName(child) == "Static" && HasVisibleStyle(child) &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            iconStatic = child;
+        }
+    }
+    if (!iconStatic) return 0;
+    const std::pair<UINT, LPCSTR> systemIcons[] = {{MB_ICONHAND, IDI_HAND},
+                                                   {MB_ICONQUESTION, IDI_QUESTION},
+                                                   {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+                                                   {MB_ICONASTERISK, IDI_ASTERISK}};
+    UINT found = kUnknownIcon;
+    // The box may not have painted itself yet.
+    WaitUntil(
+        [&] {
+            for (const auto& [flag, name] : systemIcons) {
+                if (ShowsIcon(iconStatic, LoadIconA(nullptr, name), GetSystemMetrics(SM_CXICON))) {
+                    found = flag;
+                    return true;
+                }
+            }
+            return false;
+        },
+        2000);
+    return found;
+}
+
 }  // namespace
 
 std::string QuillmereExe() { return QUILLMERE_EXE; }
@@ -242,6 +383,7 @@ MessageBoxInfo ReadMessageBox(HWND box) {
             info.buttons.emplace_back(GetDlgCtrlID(child), Text(child));
         }
     }
+    info.icon = MessageBoxIcon(box);
     return info;
 }
 
@@ -265,16 +407,31 @@ bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs) {
 
 void TrayMouse(HWND form, UINT mouseMessage) { PostMessageA(form, kTrayCallback, 1, static_cast<LPARAM>(mouseMessage)); }
 
-int TrayIconCount() {
-    HWND tray = FindWindowA(kWineTrayClass, nullptr);
-    if (!tray || !IsWindowVisible(tray)) return 0;
-    int count = 0;
-    for (HWND child : Descendants(tray)) count += ClassName(child) == kWineTrayIconClass;
-    return count;
-}
+int TrayIconCount() { return static_cast<int>(TrayIconWindows().size()); }
 
 bool WaitForTrayIconCount(int count, DWORD timeoutMs) {
     return WaitUntil([&] { return TrayIconCount() == count; }, timeoutMs);
+}
+
+TrayPicture ShownTrayPicture() {
+    std::vector<HWND> icons = TrayIconWindows();
+    if (icons.empty()) return TrayPicture::None;
+    if (icons.size() > 1) return TrayPicture::Unknown;
+    const std::pair<TrayPicture, const char*> pictures[] = {{TrayPicture::Enabled, "enabled.ico"},
+                                                            {TrayPicture::Converting, "converting.ico"},
+                                                            {TrayPicture::Disabled, "disabled.ico"}};
+    for (const auto& [picture, file] : pictures) {
+        std::string path = std::string(QUILLMERE_ICON_DIR) + "/" + file;
+        ScopedIcon icon(static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE)));
+        if (!icon) throw std::runtime_error(LastErrorText("loading " + path));
+        // The tray shrinks the 32x32 picture to the small icon size.
+        if (ShowsIcon(icons.front(), icon.get(), GetSystemMetrics(SM_CXSMICON))) return picture;
+    }
+    return TrayPicture::Unknown;
+}
+
+bool WaitForTrayPicture(TrayPicture picture, DWORD timeoutMs) {
+    return WaitUntil([&] { return ShownTrayPicture() == picture; }, timeoutMs);
 }
 
 HWND WaitForPopupMenu(DWORD processId, DWORD timeoutMs) {
@@ -289,90 +446,6 @@ HWND WaitForPopupMenu(DWORD processId, DWORD timeoutMs) {
         timeoutMs);
     return found;
 }
-
-namespace {
-
-// Pixels as 0x00RRGGBB, top-down.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb;
-};
-
-// Copies a rectangle of a device context into a 32-bit DIB.
-Pixels Copy(HDC source, int x, int y, int width, int height) {
-    Pixels pixels{width, height, {}};
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ScopedMemoryDc dc(CreateCompatibleDC(source));
-    if (!bitmap || !dc) throw std::runtime_error(LastErrorText("making a bitmap"));
-    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-    BitBlt(dc.get(), 0, 0, width, height, source, x, y, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    pixels.rgb.assign(first, first + static_cast<std::size_t>(width) * height);
-    for (std::uint32_t& p : pixels.rgb) p &= 0xFFFFFF;
-    SelectObject(dc.get(), old);
-    return pixels;
-}
-
-Pixels ScreenPixels(const RECT& area) {
-    HDC screen = GetDC(nullptr);
-    Pixels pixels = Copy(screen, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-Pixels DrawCaption(const std::string& caption, HFONT font, int textColour, int backgroundColour) {
-    HDC screen = GetDC(nullptr);
-    ScopedMemoryDc dc(CreateCompatibleDC(screen));
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ oldFont = SelectObject(dc.get(), font);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = extent.cx;
-    info.bmiHeader.biHeight = -extent.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
-    RECT all{0, 0, extent.cx, extent.cy};
-    FillRect(dc.get(), &all, GetSysColorBrush(backgroundColour));
-    SetBkMode(dc.get(), TRANSPARENT);
-    SetTextColor(dc.get(), GetSysColor(textColour));
-    TextOutA(dc.get(), 0, 0, caption.c_str(), static_cast<int>(caption.size()));
-    Pixels pixels = Copy(dc.get(), 0, 0, extent.cx, extent.cy);
-    SelectObject(dc.get(), oldBitmap);
-    SelectObject(dc.get(), oldFont);
-    return pixels;
-}
-
-// The top row at which needle appears in haystack, or -1.
-int FindRow(const Pixels& haystack, const Pixels& needle) {
-    for (int y = 0; y + needle.height <= haystack.height; ++y) {
-        for (int x = 0; x + needle.width <= haystack.width; ++x) {
-            bool match = true;
-            for (int row = 0; match && row < needle.height; ++row) {
-                const std::uint32_t* have = &haystack.rgb[static_cast<std::size_t>(y + row) * haystack.width + x];
-                const std::uint32_t* want = &needle.rgb[static_cast<std::size_t>(row) * needle.width];
-                match = std::equal(want, want + needle.width, have);
-            }
-            if (match) return y;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 bool MenuShows(HWND menuWindow, const std::vector<std::string>& captions, DWORD timeoutMs) {
     NONCLIENTMETRICSA metrics{};

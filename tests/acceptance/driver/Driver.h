@@ -93,11 +93,18 @@ std::string ControlText(HWND parent, int id);
 bool IsChecked(HWND parent, int id);  // BM_GETCHECK
 int TrackBarPosition(HWND parent, int id);
 
+// The icon of a message box that shows none of the system's four icons.
+constexpr UINT kUnknownIcon = 0xFFFFFFFF;
+
 struct MessageBoxInfo {
     HWND window = nullptr;
     std::string caption;
     std::string text;
     std::vector<std::pair<int, std::string>> buttons;  // control id, caption
+    // MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONASTERISK (the
+    // same as MB_ICONINFORMATION), 0 for none, or kUnknownIcon. Read from
+    // the screen, like the menus below.
+    UINT icon = 0;
 
     bool HasButton(int id) const;
     std::vector<int> ButtonIds() const;
@@ -119,6 +126,14 @@ void TrayMouse(HWND form, UINT mouseMessage);
 // standalone tray window, 0 while that window is hidden or absent.
 int TrayIconCount();
 bool WaitForTrayIconCount(int count, DWORD timeoutMs = kDefaultTimeoutMs);
+
+// Quillmere's three tray pictures, as app/res holds them.
+enum class TrayPicture { None, Enabled, Converting, Disabled, Unknown };
+// The picture of the only icon in Wine's tray, read from the screen: None
+// when there is no icon, Unknown when there are several or it is none of the
+// three.
+TrayPicture ShownTrayPicture();
+bool WaitForTrayPicture(TrayPicture picture, DWORD timeoutMs = kDefaultTimeoutMs);
 
 // The process's open popup menu window (#32768), or nullptr after the wait.
 HWND WaitForPopupMenu(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);

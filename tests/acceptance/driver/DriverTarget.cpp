@@ -2,12 +2,14 @@
 // Quillmere from the outside, so the driver is proven across processes
 // before the real program is complete.
 //
-//   DriverTarget.exe [--tray] [--greet]
+//   DriverTarget.exe [--tray] [--greet] [--icon ID]
 //
 // - Its window (class "DriverTargetForm") shows a group box holding an edit,
 //   a check box, two radio buttons and a track bar (ids below). The title is
 //   Settings/Title of quillmere.ini beside the exe, "Driver Target" without.
 // - --tray starts hidden with a tray icon; otherwise the window is shown.
+//   The icon is the program's icon resource ID (Quillmere's pictures are
+//   linked in), the system's application icon without --icon.
 // - --greet shows the message box "Hello\rWorld" ("First Run", OK).
 // - A close request asks "Go to the tray?" ("Warning", Yes/No): Yes hides the
 //   window and adds the tray icon, No leaves it open.
@@ -20,6 +22,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +48,8 @@ HWND Child(HWND parent, int id, const char* className, const char* text, DWORD s
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
+HICON trayPicture = nullptr;
+
 void OnCreate(HWND form) {
     HWND group = Child(form, kIdGroup, "BUTTON", "Group", BS_GROUPBOX, 8, 8, 300, 150);
     Child(group, kIdEdit, "EDIT", "C:\\Games\\UnrealTournament\\System", ES_READONLY | WS_BORDER, 10, 20, 280, 22);
@@ -62,7 +67,7 @@ void OnCreate(HWND form) {
     tray.uID = 1;
     tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     tray.uCallbackMessage = kTrayCallback;
-    tray.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    tray.hIcon = trayPicture;
     std::strcpy(tray.szTip, "Driver Target");
 }
 
@@ -119,9 +124,14 @@ std::string TitleFromIni() {
 
 int main(int argc, char** argv) {
     bool startInTray = false, greet = false;
+    trayPicture = LoadIconA(nullptr, IDI_APPLICATION);
     for (int i = 1; i < argc; ++i) {
         startInTray |= std::strcmp(argv[i], "--tray") == 0;
         greet |= std::strcmp(argv[i], "--greet") == 0;
+        if (std::strcmp(argv[i], "--icon") == 0 && i + 1 < argc) {
+            trayPicture = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(std::atoi(argv[++i])),
+                                                        IMAGE_ICON, 32, 32, 0));
+        }
     }
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);

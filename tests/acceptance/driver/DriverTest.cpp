@@ -71,6 +71,7 @@ TEST_F(DriverTest, ReadsAndAnswersAMessageBox) {
     EXPECT_EQ(box.caption, "First Run");
     EXPECT_EQ(box.text, "Hello\rWorld");
     EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONINFORMATION));
     EXPECT_TRUE(AnswerMessageBox(box.window, IDOK));
     EXPECT_TRUE(MessageBoxes(target_.process().id()).empty());
     EXPECT_TRUE(target_.process().Running());
@@ -87,6 +88,7 @@ TEST_F(DriverTest, CloseRequestAnsweredNoThenYesGoesToTheTray) {
     EXPECT_EQ(question.caption, "Warning");
     EXPECT_EQ(question.text, "Go to the tray?");
     EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(question.icon, static_cast<UINT>(MB_ICONQUESTION));
     ASSERT_TRUE(AnswerMessageBox(question.window, IDNO));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(TrayIconCount(), 0);
@@ -136,6 +138,27 @@ TEST_F(DriverTest, DismissesTheTrayMenu) {
     ASSERT_TRUE(target_.process().WaitForExit());
     EXPECT_EQ(target_.process().ExitCode(), 203u);
 }
+
+struct PictureCase {
+    const char* iconArgument;
+    TrayPicture picture;
+};
+
+class TrayPictureTest : public DriverTest, public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(TrayPictureTest, TellsWhichPictureTheTrayShows) {
+    EXPECT_EQ(ShownTrayPicture(), TrayPicture::None);
+    HWND form = StartTarget(std::string("--tray ") + GetParam().iconArgument);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+    EXPECT_TRUE(WaitForTrayPicture(GetParam().picture)) << static_cast<int>(ShownTrayPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, TrayPictureTest,
+                         testing::Values(PictureCase{"--icon 101", TrayPicture::Enabled},
+                                         PictureCase{"--icon 102", TrayPicture::Converting},
+                                         PictureCase{"--icon 103", TrayPicture::Disabled},
+                                         PictureCase{"", TrayPicture::Unknown}));
 
 TEST_F(DriverTest, KillingTheProgramClearsItsTrayIcon) {
     HWND form = StartTarget("--tray");
