@@ -1,0 +1,86 @@
+#include "sweep/FolderChecks.h"
+#include "ui/FrmQuillmere.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr UINT kTrayIconId = 1;
+constexpr char kTrayTip[] = "Quillmere";
+
+constexpr char kFirstRunMessage[] =
+    "This is the first time you run the program\rPlease take the time to fill in the options!";
+constexpr char kGameFolderQuestion[] =
+    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+constexpr char kTargetFolderQuestion[] =
+    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+
+// Yes keeps the window open so the user can pick the folder; any other
+// answer ends the program.
+void AskToRespecifyOrQuit(const char* Question) {
+    if (Application->MessageBox(Question, "Warning", MB_ICONQUESTION | MB_YESNO) != IDYES) Application->Terminate();
+}
+
+}  // namespace
+
+void TFrmQuillmere::FormCreate(TObject*) {
+    TrayIconData = {};
+    TrayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    TrayIconData.hWnd = Handle();
+    TrayIconData.uID = kTrayIconId;
+    TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    TrayIconData.uCallbackMessage = kTrayIconMessage;
+    std::memcpy(TrayIconData.szTip, kTrayTip, sizeof kTrayTip);
+
+    LoadSettings();
+    GameWasRunning = false;
+    editJpgCompression.SetText(std::to_string(TrackBarJpgCompression.Position()));
+
+    if (ChkBoxStartupMinimized.Checked()) {
+        AddTrayIcon(RadButDisabled.Checked() ? ImgIconDisabled : imgIconEnabled);
+        // Polls at the design interval: the stored one is taken only when
+        // the window is closed.
+        Timer.SetEnabled(true);
+    } else {
+        Show();
+    }
+
+    if (FirstRun) {
+        Application->MessageBox(kFirstRunMessage, "First Run", MB_ICONINFORMATION);
+        FirstRun = false;
+    }
+}
+
+void TFrmQuillmere::FormClose(TObject*, TCloseAction& Action) {
+    Action = TCloseAction::caNone;
+
+    if (RadButDisabled.Checked()) {
+        AddTrayIcon(ImgIconDisabled);
+        Hide();
+        return;
+    }
+
+    // A number typed and not yet brought into range (the focus still in the
+    // field) would give a timer that never ticks (0) or ticks after weeks (a
+    // negative number taken as unsigned), so it is clamped here.
+    Timer.SetInterval(static_cast<UINT>(std::clamp(SpinEditTimerInterVal.Value(), SpinEditTimerInterVal.MinValue(),
+                                                   SpinEditTimerInterVal.MaxValue())));
+
+    if (!IsValidGameFolder(EditUtSystemFolder.Text())) {
+        AskToRespecifyOrQuit(kGameFolderQuestion);
+        return;
+    }
+    if ((RadButCopyConvertSreenshots.Checked() || RadButCopySreenshots.Checked()) &&
+        !IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) {
+        AskToRespecifyOrQuit(kTargetFolderQuestion);
+        return;
+    }
+
+    Hide();
+    AddTrayIcon(imgIconEnabled);
+    Timer.SetEnabled(true);
+}
