@@ -493,8 +493,16 @@ void RequestClose(HWND form) { PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 namespace {
 
+// Quoted for the C runtime's parser, which reads backslashes before a quote
+// as escapes: the backslashes that end an argument are doubled.
+std::string Quoted(const std::string& argument) {
+    std::string quoted = "\"" + argument;
+    for (auto it = argument.rbegin(); it != argument.rend() && *it == '\\'; ++it) quoted += '\\';
+    return quoted + "\"";
+}
+
 std::string StandInArguments(const std::string& systemFolder, const StandInGame::Options& options) {
-    std::string arguments = "--system \"" + systemFolder + "\"";
+    std::string arguments = "--system " + Quoted(systemFolder);
     if (options.makeExe) arguments += " --make-exe";
     for (const auto& [width, height] : options.shots) {
         arguments += width == 0 && height == 0 ? std::string(" --shot 0")

@@ -103,7 +103,10 @@ TEST(StandInGame, EndsByItselfAfterItsRunTime) {
     TempDir system;
     StandInGame::Options options;
     options.runMs = 300;
-    StandInGame game(system.path(), options);
+    options.shots = {{2, 2}};
+    // A folder text may end in a separator.
+    StandInGame game(system.path() + "\\", options);
+    EXPECT_TRUE(FileExists(system.file("shot0000.bmp")));
     EXPECT_TRUE(game.process().WaitForExit());
     EXPECT_EQ(game.process().ExitCode(), 0u);
     EXPECT_FALSE(FileExists(system.file("UnrealTournament.exe")));
