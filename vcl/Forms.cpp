@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <stdexcept>
 
@@ -24,6 +25,21 @@ void TForm::CreateFormWindow(const TFormStyle& Style) {
                     style, 0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr);
     HMENU systemMenu = GetSystemMenu(Handle(), FALSE);
     for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) DeleteMenu(systemMenu, command, MF_BYCOMMAND);
+    UseProgramIcon();
+}
+
+// A form has no icon of its own: it shows the program's, the executable's
+// first icon group, which is also what the shell shows for the file.
+void TForm::UseProgramIcon() {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    HICON largeIcon = nullptr;
+    HICON smallIcon = nullptr;
+    if (ExtractIconExA(exe, 0, &largeIcon, &smallIcon, 1) == 0) return;
+    largeIcon_.reset(largeIcon);
+    smallIcon_.reset(smallIcon);
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void TForm::SetMessageHandler(UINT Msg, TMessageEvent Handler) {

@@ -56,6 +56,7 @@ private:
     friend class TApplication;
     friend class TPopupMenu;
 
+    void UseProgramIcon();
     void DoCreate();
     LRESULT WmClose();
     LRESULT WmActivate(WPARAM WParam, LPARAM LParam);
@@ -66,6 +67,8 @@ private:
     bool RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 
     ScopedFont font_;
+    ScopedIcon largeIcon_;
+    ScopedIcon smallIcon_;
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::vector<TPopupMenu*> popupMenus_;
     HWND lastFocus_ = nullptr;

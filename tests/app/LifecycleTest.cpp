@@ -1,0 +1,326 @@
+#include "tests/app/StartedQuillmere.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TrayProbe.h"
+
+#include "base/ScopedWin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr char kFirstRunMessage[] =
+    "This is the first time you run the program\rPlease take the time to fill in the options!";
+constexpr char kGameFolderQuestion[] =
+    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+constexpr char kTargetFolderQuestion[] =
+    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+
+enum class Picture { None, Enabled, Disabled };
+
+// What the user sees of the program at one moment.
+struct Observed {
+    bool visible;
+    int trayIcons;
+    bool timerEnabled;
+};
+
+Observed Observe(TFrmQuillmere& form) {
+    return {form.Visible(), TrayIconCount(), form.Timer.Enabled()};
+}
+
+Picture RecordPicture(TFrmQuillmere& form) {
+    if (form.TrayIconData.hIcon == form.imgIconEnabled.IconHandle()) return Picture::Enabled;
+    if (form.TrayIconData.hIcon == form.ImgIconDisabled.IconHandle()) return Picture::Disabled;
+    return Picture::None;
+}
+
+// ---- Start-up -------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::optional<std::string> settings;
+    bool shown;
+    Picture picture;  // in the tray when not shown
+    bool firstRunMessage;
+    const char* compression;
+};
+
+class StartUp : public StartedQuillmere, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUp, ShowsTheWindowOrGoesToTheTrayThenGreetsAFirstRun) {
+    const StartCase& c = GetParam();
+    std::vector<Observed> duringMessage;
+    Start(c.settings, [&](const DialogRecord&) { duringMessage.push_back(Observe(*FrmQuillmere)); });
+
+    Observed after = Observe(*form);
+    EXPECT_EQ(after.visible, c.shown);
+    EXPECT_TRUE(WaitForTrayIconCount(c.shown ? 0 : 1));
+    EXPECT_EQ(after.timerEnabled, !c.shown);
+    EXPECT_EQ(form->Timer.Interval(), 500u) << "the stored interval is taken only at a close request";
+    if (!c.shown) {
+        EXPECT_EQ(RecordPicture(*form), c.picture);
+    }
+    EXPECT_FALSE(form->GameWasRunning);
+    EXPECT_FALSE(form->FirstRun);
+    EXPECT_EQ(form->editJpgCompression.Text(), c.compression);
+
+    if (!c.firstRunMessage) {
+        EXPECT_TRUE(startDialogs.empty());
+        return;
+    }
+    ASSERT_EQ(startDialogs.size(), 1u);
+    const DialogRecord& box = startDialogs[0];
+    EXPECT_EQ(box.caption, "First Run");
+    EXPECT_EQ(box.text, kFirstRunMessage);
+    EXPECT_EQ(box.icon, DialogIcon::Information);
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(box.owner, Application->Handle());
+    // The window or the tray icon is up before the message, and a minimized
+    // start already polls while it is open.
+    ASSERT_EQ(duringMessage.size(), 1u);
+    EXPECT_EQ(duringMessage[0].visible, c.shown);
+    EXPECT_EQ(duringMessage[0].trayIcons, c.shown ? 0 : 1);
+    EXPECT_EQ(duringMessage[0].timerEnabled, !c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StartUp,
+    testing::Values(
+        StartCase{"NoSettingsFile", std::nullopt, true, Picture::None, true, "25"},
+        StartCase{"ShownWithStoredValues", "[Settings]\r\nTimer=3000\r\nCompression=60\r\nfirstrun=0\r\n", true,
+                  Picture::None, false, "60"},
+        StartCase{"MinimizedDisabled", "[Settings]\r\nTimer=9999\r\nMinimized=1\r\ndisable=1\r\nfirstrun=0\r\n",
+                  false, Picture::Disabled, false, "25"},
+        StartCase{"MinimizedWatching",
+                  "[Settings]\r\nTimer=9999\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n", false,
+                  Picture::Enabled, false, "25"},
+        StartCase{"MinimizedWithNoActionSelected", "[Settings]\r\nMinimized=1\r\ndisable=0\r\nfirstrun=0\r\n", false,
+                  Picture::Enabled, false, "25"},
+        StartCase{"MinimizedFirstRun", "[Settings]\r\nMinimized=1\r\nConvertmove=1\r\ndisable=0\r\nfirstrun=1\r\n",
+                  false, Picture::Enabled, true, "25"}),
+    [](const testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+TEST_F(StartedQuillmere, TheTrayRecordIsTheFirstVersionWithTheWindowAsOwner) {
+    Start("[Settings]\r\nMinimized=1\r\ndisable=1\r\nfirstrun=0\r\n");
+    const NOTIFYICONDATAA& record = form->TrayIconData;
+    EXPECT_EQ(record.cbSize, 88u);
+    EXPECT_EQ(record.hWnd, form->Handle());
+    EXPECT_EQ(record.uID, 1u);
+    EXPECT_EQ(record.uFlags, 7u);
+    EXPECT_EQ(record.uCallbackMessage, 0x401u);
+    char tip[64] = "Quillmere";
+    EXPECT_EQ(std::memcmp(record.szTip, tip, sizeof tip), 0) << "the tip is \"Quillmere\", zero-filled to 64 bytes";
+}
+
+// The icon drawn on black and on white, so the mask counts as well as the
+// colours.
+std::vector<COLORREF> Draw(HICON icon) {
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    ScopedMemoryDc dc(CreateCompatibleDC(screen));
+    ScopedBitmap bitmap(CreateCompatibleBitmap(screen, 32, 32));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    for (int background : {BLACK_BRUSH, WHITE_BRUSH}) {
+        RECT all{0, 0, 32, 32};
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(background)));
+        DrawIconEx(dc.get(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
+    }
+    SelectObject(dc.get(), old);
+    return pixels;
+}
+
+TEST_F(StartedQuillmere, TheWindowShowsTheProgramIcon) {
+    Start("[Settings]\r\nfirstrun=0\r\n");
+    auto icon = reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(Draw(icon), Draw(form->imgIconEnabled.IconHandle()));
+}
+
+TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgramCarriesOn) {
+    Start("[Settings]\r\nfirstrun=0\r\n");
+    DialogWatcher watcher;
+    int ticks = 0;
+    bool tickedAfterTheBox = false;
+    form->Timer.OnTimer = [&](TObject*) {
+        if (++ticks == 1) throw std::runtime_error("Tick failed");
+        // Ticks go on inside the box's own loop; the test ends on the first
+        // one of the main loop after the box.
+        const auto& boxes = watcher.dialogs();
+        if (boxes.empty() || IsWindow(boxes[0].window)) return;
+        tickedAfterTheBox = true;
+        Application->Terminate();
+    };
+    form->Timer.SetInterval(10);
+    form->Timer.SetEnabled(true);
+    Application->Run();
+    form = nullptr;  // destroyed by the end of the run
+
+    EXPECT_TRUE(tickedAfterTheBox);
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].caption, "Quillmere");
+    EXPECT_EQ(watcher.dialogs()[0].text, "Tick failed.");
+    EXPECT_EQ(watcher.dialogs()[0].icon, DialogIcon::Error);
+}
+
+// ---- Close request -----------------------------------------------------------
+
+enum class Action { Convert, ConvertMove, Move, Disabled, None };
+enum class Target { Valid, Missing, Empty };
+
+struct CloseCase {
+    const char* name;
+    Action action;
+    bool gameFolderValid;
+    Target target;
+    bool timerRunning;
+    std::vector<int> answers;
+    // Expected:
+    std::vector<const char*> questions;
+    bool toTray;
+    Picture picture;
+    bool timerEnabled;
+    UINT interval;
+    bool terminated;
+};
+
+// The window shown at start, ready for a close request.
+class OpenWindow : public StartedQuillmere {
+protected:
+    void SetUp() override {
+        Start("[Settings]\r\nfirstrun=0\r\n");
+        game.write("UnrealTournament.exe", "MZ");
+    }
+
+    void Choose(Action action) {
+        switch (action) {
+        case Action::Convert: form->RadButConvertSreenshots.SetChecked(true); break;
+        case Action::ConvertMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
+        case Action::Move: form->RadButCopySreenshots.SetChecked(true); break;
+        case Action::Disabled: form->RadButDisabled.SetChecked(true); break;
+        case Action::None:
+            form->RadButDisabled.SetChecked(true);
+            form->RadButDisabled.SetChecked(false);
+            break;
+        }
+    }
+
+    TempDir game;
+    TempDir target;
+};
+
+class CloseRequest : public OpenWindow, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
+    const CloseCase& c = GetParam();
+    ASSERT_TRUE(form->Visible());
+    Choose(c.action);
+    form->EditUtSystemFolder.SetText(c.gameFolderValid ? game.path() : game.file("nothing"));
+    form->EditCopyScreenshotsFolder.SetText(c.target == Target::Valid     ? target.path()
+                                            : c.target == Target::Missing ? target.file("missing")
+                                                                          : "");
+    form->SpinEditTimerInterVal.SetValue(3000);
+    form->Timer.SetEnabled(c.timerRunning);
+
+    DialogWatcher watcher(c.answers);
+    RequestClose();
+
+    ASSERT_EQ(watcher.dialogs().size(), c.questions.size());
+    for (size_t i = 0; i < c.questions.size(); ++i) {
+        const DialogRecord& box = watcher.dialogs()[i];
+        EXPECT_EQ(box.text, c.questions[i]);
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.icon, DialogIcon::Question);
+        EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_EQ(box.owner, Application->Handle());
+    }
+    EXPECT_TRUE(IsWindow(form->Handle()));
+    EXPECT_EQ(form->Visible(), !c.toTray);
+    EXPECT_TRUE(WaitForTrayIconCount(c.toTray ? 1 : 0));
+    if (c.toTray) {
+        EXPECT_EQ(RecordPicture(*form), c.picture);
+    }
+    EXPECT_EQ(form->Timer.Enabled(), c.timerEnabled);
+    EXPECT_EQ(form->Timer.Interval(), c.interval);
+    EXPECT_EQ(Application->Terminated(), c.terminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CloseRequest,
+    testing::Values(
+        CloseCase{"DisabledWithEmptyFolders", Action::Disabled, false, Target::Empty, false, {}, {}, true,
+                  Picture::Disabled, false, 500, false},
+        CloseCase{"DisabledKeepsARunningTimer", Action::Disabled, false, Target::Empty, true, {}, {}, true,
+                  Picture::Disabled, true, 500, false},
+        CloseCase{"ConvertInPlaceIgnoresTheTarget", Action::Convert, true, Target::Empty, false, {}, {}, true,
+                  Picture::Enabled, true, 3000, false},
+        CloseCase{"ConvertAndMoveWithValidFolders", Action::ConvertMove, true, Target::Valid, false, {}, {}, true,
+                  Picture::Enabled, true, 3000, false},
+        CloseCase{"MoveWithValidFolders", Action::Move, true, Target::Valid, false, {}, {}, true, Picture::Enabled,
+                  true, 3000, false},
+        CloseCase{"NoActionSelectedIsNotDisabled", Action::None, true, Target::Empty, false, {}, {}, true,
+                  Picture::Enabled, true, 3000, false},
+        CloseCase{"GameFolderInvalidYes", Action::Convert, false, Target::Valid, false, {IDYES},
+                  {kGameFolderQuestion}, false, Picture::None, false, 3000, false},
+        CloseCase{"GameFolderInvalidNo", Action::Convert, false, Target::Valid, false, {IDNO},
+                  {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
+        CloseCase{"GameFolderInvalidYesKeepsARunningTimerAtTheNewInterval", Action::Convert, false, Target::Valid,
+                  true, {IDYES}, {kGameFolderQuestion}, false, Picture::None, true, 3000, false},
+        CloseCase{"NoActionSelectedGameFolderInvalidNo", Action::None, false, Target::Valid, false, {IDNO},
+                  {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
+        CloseCase{"BothInvalidAsksOnlyAboutTheGameFolder", Action::ConvertMove, false, Target::Missing, false,
+                  {IDNO}, {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
+        CloseCase{"ConvertAndMoveTargetMissingYes", Action::ConvertMove, true, Target::Missing, false, {IDYES},
+                  {kTargetFolderQuestion}, false, Picture::None, false, 3000, false},
+        CloseCase{"ConvertAndMoveTargetMissingNo", Action::ConvertMove, true, Target::Missing, false, {IDNO},
+                  {kTargetFolderQuestion}, false, Picture::None, false, 3000, true},
+        CloseCase{"MoveTargetEmptyYes", Action::Move, true, Target::Empty, false, {IDYES}, {kTargetFolderQuestion},
+                  false, Picture::None, false, 3000, false},
+        CloseCase{"MoveTargetMissingNo", Action::Move, true, Target::Missing, false, {IDNO},
+                  {kTargetFolderQuestion}, false, Picture::None, false, 3000, true}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// The interval as typed, the focus still in the field when the window is
+// closed, so the field has not brought it into range.
+struct TypedInterval {
+    const char* name;
+    const char* typed;
+    UINT interval;
+};
+
+class TypedIntervalAtClose : public OpenWindow, public testing::WithParamInterface<TypedInterval> {};
+
+TEST_P(TypedIntervalAtClose, IsClampedIntoTheFieldsRange) {
+    form->RadButConvertSreenshots.SetChecked(true);
+    form->EditUtSystemFolder.SetText(game.path());
+    form->SpinEditTimerInterVal.SetFocus();
+    ASSERT_EQ(GetFocus(), form->SpinEditTimerInterVal.Handle());
+    form->SpinEditTimerInterVal.SetText("");
+    for (const char* key = GetParam().typed; *key; ++key)
+        SendMessageA(form->SpinEditTimerInterVal.Handle(), WM_CHAR, static_cast<WPARAM>(*key), 1);
+    ASSERT_EQ(form->SpinEditTimerInterVal.Text(), GetParam().typed);
+
+    RequestClose();
+
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(form->Timer.Enabled());
+    EXPECT_EQ(form->Timer.Interval(), GetParam().interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedIntervalAtClose,
+                         testing::Values(TypedInterval{"Zero", "0", 1}, TypedInterval{"Negative", "-5", 1},
+                                         TypedInterval{"MostNegative", "-999", 1},
+                                         TypedInterval{"NotANumber", "12.5", 1}, TypedInterval{"Empty", "", 1},
+                                         TypedInterval{"Lowest", "1", 1}, TypedInterval{"InRange", "3000", 3000},
+                                         TypedInterval{"Highest", "9999", 9999}),
+                         [](const testing::TestParamInfo<TypedInterval>& info) { return info.param.name; });
+
+}  // namespace
