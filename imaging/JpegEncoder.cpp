@@ -32,14 +32,18 @@ public:
 
     void Finish(const jpeg_destination_mgr& destination) { lastChunkBytes_ = kChunkBytes - destination.free_in_buffer; }
 
-    std::vector<uint8_t> Join() const {
+    // Each chunk is freed once copied, so that the pages in use grow by no
+    // more than a chunk while the output is joined.
+    std::vector<uint8_t> TakeJoined() {
         std::vector<uint8_t> bytes;
         if (chunks_.empty()) return bytes;
         bytes.reserve((chunks_.size() - 1) * kChunkBytes + lastChunkBytes_);
         for (size_t i = 0; i < chunks_.size(); ++i) {
             const uint8_t* chunk = chunks_[i].get();
             bytes.insert(bytes.end(), chunk, chunk + (i + 1 == chunks_.size() ? lastChunkBytes_ : kChunkBytes));
+            chunks_[i].reset();
         }
+        chunks_.clear();
         return bytes;
     }
 
@@ -130,7 +134,7 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
     int errorCode = 0;
     if (!Compress(bitmap, quality, output, errorCode)) throw ImagingError("JPEG error #" + std::to_string(errorCode));
     try {
-        return output.Join();
+        return output.TakeJoined();
     } catch (const std::bad_alloc&) {
         throw ImagingError("Out of memory");
     }
