@@ -89,6 +89,20 @@ struct MemoryDcTraits {
     static void Close(Type h) { DeleteDC(h); }
 };
 
+struct WindowTraits {
+    using Type = HWND;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { DestroyWindow(h); }
+};
+
+struct WindowsHookTraits {
+    using Type = HHOOK;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) { UnhookWindowsHookEx(h); }
+};
+
 using ScopedHandle = Scoped<FileHandleTraits>;
 using ScopedFindHandle = Scoped<FindHandleTraits>;
 using ScopedIcon = Scoped<IconTraits>;
@@ -98,3 +112,5 @@ using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
 using ScopedItemIdList = Scoped<ItemIdListTraits>;
 using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
+using ScopedWindow = Scoped<WindowTraits>;
+using ScopedWindowsHook = Scoped<WindowsHookTraits>;
