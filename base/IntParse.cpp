@@ -32,6 +32,16 @@ std::optional<int32_t> ParseDecimal(std::string_view digits, bool negative) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
+std::optional<int32_t> ParseDollarHexOrDecimal(std::string_view text) {
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+
+    if (text[0] == '$') return ParseHex(text.substr(1));
+    if (text[0] == '-' || text[0] == '+') return ParseDecimal(text.substr(1), text[0] == '-');
+    return ParseDecimal(text, false);
+}
+
 }  // namespace
 
 std::optional<int32_t> ParseInt32(std::string_view text) {
@@ -46,5 +56,7 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
 }
 
 int32_t StrToIntDef(std::string_view text, int32_t fallback) {
-    return ParseInt32(text).value_or(fallback);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return ParseHex(text.substr(2)).value_or(fallback);
+    return ParseDollarHexOrDecimal(text).value_or(fallback);
 }

@@ -1,0 +1,182 @@
+#include "tests/settings/SettingsFixture.h"
+
+#include "base/ScopedWin.h"
+
+#include <windows.h>
+
+namespace {
+
+using SaveSettingsTest = SettingsTest;
+
+std::string TenKeys(const std::string& GameFolder, const std::string& TargetFolder, const std::string& Rest) {
+    return "[Settings]\r\nUT System Folder=" + GameFolder + "\r\nScreenshot Folder=" + TargetFolder + "\r\n" + Rest;
+}
+
+TEST_F(SaveSettingsTest, AFirstRunWithoutAFileCreatesItWithAllTenKeys) {
+    StartProgram();
+    EXPECT_TRUE(ExitProgram().empty());
+    EXPECT_EQ(SettingsFileText(),
+              TenKeys("", "",
+                      "Timer=250\r\nCompression=25\r\nMinimized=0\r\nConvert=0\r\nConvertmove=0\r\nmove=0\r\n"
+                      "disable=1\r\nfirstrun=0\r\n"));
+}
+
+TEST_F(SaveSettingsTest, EveryKeyIsWrittenFromItsControl) {
+    TempDir game;
+    game.write("UnrealTournament.exe", "");
+    TempDir shots;
+    WriteSettingsFile("[Settings]\r\nfirstrun=0\r\n");
+    StartProgram();
+    FrmQuillmere->EditUtSystemFolder.SetText(game.path());
+    FrmQuillmere->EditCopyScreenshotsFolder.SetText(shots.path());
+    FrmQuillmere->SpinEditTimerInterVal.SetValue(1000);
+    FrmQuillmere->TrackBarJpgCompression.SetPosition(40);
+    FrmQuillmere->ChkBoxStartupMinimized.SetChecked(true);
+    FrmQuillmere->RadButCopyConvertSreenshots.SetChecked(true);
+    EXPECT_TRUE(ExitProgram().empty());
+    EXPECT_EQ(SettingsFileText(),
+              "[Settings]\r\nfirstrun=0\r\nUT System Folder=" + game.path() + "\r\nScreenshot Folder=" + shots.path() +
+                  "\r\nTimer=1000\r\nCompression=40\r\nMinimized=1\r\nConvert=0\r\nConvertmove=1\r\nmove=0\r\n"
+                  "disable=0\r\n");
+}
+
+TEST_F(SaveSettingsTest, OtherSectionsAndUnknownKeysStayAndKnownKeysAreReplacedInPlace) {
+    WriteSettingsFile(
+        "; kept by hand\r\n[Before]\r\na=1\r\n[settings]\r\nTIMER=300\r\nExtra=keep me\r\ncompression=40\r\n"
+        "firstrun=0\r\n[After]\r\nb=2\r\n");
+    StartProgram();
+    EXPECT_TRUE(ExitProgram().empty());
+    EXPECT_EQ(SettingsFileText(),
+              "; kept by hand\r\n[Before]\r\na=1\r\n[settings]\r\nTIMER=300\r\nExtra=keep me\r\ncompression=40\r\n"
+              "firstrun=0\r\nUT System Folder=\r\nScreenshot Folder=\r\nMinimized=0\r\nConvert=0\r\nConvertmove=0\r\n"
+              "move=0\r\ndisable=1\r\n[After]\r\nb=2\r\n");
+}
+
+TEST_F(SaveSettingsTest, NoSelectedActionStaysSoThroughRuns) {
+    WriteSettingsFile("[Settings]\r\nConvert=0\r\nConvertmove=0\r\nmove=0\r\ndisable=0\r\nfirstrun=0\r\n");
+    for (int run = 0; run < 2; ++run) {
+        Application->Initialize();
+        StartProgram();
+        EXPECT_EQ(ActionOf(*FrmQuillmere), SelectedAction::None) << "run " << run;
+        ExitProgram();
+        for (const char* key : {"Convert", "Convertmove", "move", "disable"})
+            EXPECT_EQ(StoredValue(key), "0") << key << ", run " << run;
+    }
+}
+
+// The settings are the exe's, wherever the program was started from.
+TEST_F(SaveSettingsTest, TheCurrentFolderPlaysNoPart) {
+    TempDir elsewhere;
+    const std::string strayFile = "[Settings]\r\nTimer=300\r\nfirstrun=0\r\n";
+    elsewhere.write("quillmere.ini", strayFile);
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(elsewhere.path().c_str());
+
+    StartProgram();
+    EXPECT_EQ(FrmQuillmere->SpinEditTimerInterVal.Text(), "250");
+    ExitProgram();
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(ReadWholeFile(elsewhere.file("quillmere.ini")), strayFile);
+    EXPECT_EQ(StoredValue("Timer"), "250");
+}
+
+struct TimerTextCase {
+    const char* text;
+    const char* stored;
+};
+
+class TimerWriteTest : public SettingsTest, public testing::WithParamInterface<TimerTextCase> {};
+
+// A number typed but not yet brought into range is stored as typed; the next
+// load clamps it.
+TEST_P(TimerWriteTest, TheSpinEditIsStoredAsItReads) {
+    WriteSettingsFile("[Settings]\r\nfirstrun=0\r\n");
+    StartProgram();
+    FrmQuillmere->SpinEditTimerInterVal.SetText(GetParam().text);
+    ExitProgram();
+    EXPECT_EQ(StoredValue("Timer"), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TimerWriteTest,
+                         testing::Values(TimerTextCase{"12.5", "1"}, TimerTextCase{"", "1"},
+                                         TimerTextCase{"abc", "1"}, TimerTextCase{"x10", "1"},
+                                         TimerTextCase{"0", "0"}, TimerTextCase{"-5", "-5"},
+                                         TimerTextCase{"+7", "7"}, TimerTextCase{"$10", "16"}));
+
+enum class Folder { Valid, Invalid };
+
+struct ExitCase {
+    const char* name;
+    SelectedAction action;
+    Folder game;
+    Folder target;
+    const char* storedMinimized;
+};
+
+class ExitValidationTest : public SettingsTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitValidationTest, StartMinimizedStaysOnlyWhenTheActionsFoldersAreValid) {
+    TempDir game;
+    TempDir target;
+    if (GetParam().game == Folder::Valid) game.write("UnrealTournament.exe", "");
+    std::string targetFolder = GetParam().target == Folder::Valid ? target.path() : target.file("missing");
+    WriteSettingsFile("[Settings]\r\nfirstrun=0\r\n");
+    StartProgram();
+    FrmQuillmere->EditUtSystemFolder.SetText(game.path());
+    FrmQuillmere->EditCopyScreenshotsFolder.SetText(targetFolder);
+    FrmQuillmere->ChkBoxStartupMinimized.SetChecked(true);
+    switch (GetParam().action) {
+    case SelectedAction::Convert: FrmQuillmere->RadButConvertSreenshots.SetChecked(true); break;
+    case SelectedAction::ConvertMove: FrmQuillmere->RadButCopyConvertSreenshots.SetChecked(true); break;
+    case SelectedAction::Move: FrmQuillmere->RadButCopySreenshots.SetChecked(true); break;
+    case SelectedAction::Disabled: FrmQuillmere->RadButDisabled.SetChecked(true); break;
+    default: FrmQuillmere->RadButDisabled.SetChecked(false); break;
+    }
+    ASSERT_EQ(ActionOf(*FrmQuillmere), GetParam().action);
+    ExitProgram();
+    EXPECT_EQ(StoredValue("Minimized"), GetParam().storedMinimized);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitValidationTest,
+    testing::Values(
+        ExitCase{"ConvertInvalidGame", SelectedAction::Convert, Folder::Invalid, Folder::Valid, "0"},
+        ExitCase{"ConvertMissingTargetIsNotLookedAt", SelectedAction::Convert, Folder::Valid, Folder::Invalid, "1"},
+        ExitCase{"ConvertMoveMissingTarget", SelectedAction::ConvertMove, Folder::Valid, Folder::Invalid, "0"},
+        ExitCase{"ConvertMoveInvalidGame", SelectedAction::ConvertMove, Folder::Invalid, Folder::Valid, "0"},
+        ExitCase{"ConvertMoveBothValid", SelectedAction::ConvertMove, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"MoveMissingTarget", SelectedAction::Move, Folder::Valid, Folder::Invalid, "0"},
+        ExitCase{"MoveBothValid", SelectedAction::Move, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"DisabledBothInvalid", SelectedAction::Disabled, Folder::Invalid, Folder::Invalid, "1"},
+        ExitCase{"NoActionBothInvalid", SelectedAction::None, Folder::Invalid, Folder::Invalid, "1"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveSettingsTest, AReadOnlyFileIsReportedAtExitAndKeepsItsContent) {
+    const std::string before = "[Settings]\r\nTimer=300\r\nfirstrun=0\r\n";
+    WriteSettingsFile(before);
+    SetFileAttributesA(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY);
+    // Run as root, Wine writes through the read-only attribute. A handle that
+    // refuses to share writing makes the write fail as it does for a user.
+    ScopedHandle writeLock(CreateFileA(SettingsFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writeLock);
+    StartProgram();
+    EXPECT_EQ(FrmQuillmere->SpinEditTimerInterVal.Text(), "300");
+    HWND window = FrmQuillmere->Handle();
+
+    std::vector<DialogRecord> dialogs = ExitProgram();
+    writeLock.reset();
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "Unable to write to " + SettingsFilePath() + ".");
+    EXPECT_EQ(dialogs[0].caption, "Quillmere");
+    EXPECT_EQ(dialogs[0].icon, DialogIcon::Error);
+    EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
+    EXPECT_EQ(dialogs[0].owner, Application->Handle());
+    EXPECT_FALSE(IsWindow(window)) << "the exit goes on after the error box";
+    EXPECT_EQ(SettingsFileText(), before);
+}
+
+}  // namespace

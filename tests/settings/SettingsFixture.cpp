@@ -1,0 +1,84 @@
+#include "tests/settings/SettingsFixture.h"
+
+#include <windows.h>
+
+std::string SettingsFilePath() {
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string path = exe;
+    return path.substr(0, path.rfind('\\') + 1) + "quillmere.ini";
+}
+
+namespace {
+
+void RemoveSettingsFile() {
+    SetFileAttributesA(SettingsFilePath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(SettingsFilePath().c_str());
+}
+
+}  // namespace
+
+void SettingsTest::SetUp() {
+    RemoveSettingsFile();
+    Application->Initialize();
+    Application->SetShowMainForm(false);
+    Application->SetTitle("Quillmere");
+}
+
+void SettingsTest::TearDown() {
+    RemoveSettingsFile();
+}
+
+void SettingsTest::WriteSettingsFile(const std::string& Text) {
+    WriteWholeFile(SettingsFilePath(), Text);
+}
+
+std::string SettingsTest::SettingsFileText() {
+    return ReadWholeFile(SettingsFilePath());
+}
+
+std::string SettingsTest::StoredValue(const std::string& Key) {
+    char value[256] = {};
+    GetPrivateProfileStringA("Settings", Key.c_str(), "(missing)", value, sizeof value, SettingsFilePath().c_str());
+    return value;
+}
+
+std::unique_ptr<TFrmQuillmere> SettingsTest::LoadedWindow() {
+    auto window = std::make_unique<TFrmQuillmere>();
+    window->LoadSettings();
+    return window;
+}
+
+void SettingsTest::StartProgram() {
+    DialogWatcher firstRunMessage;
+    Application->CreateForm(FrmQuillmere);
+}
+
+std::vector<DialogRecord> SettingsTest::ExitProgram() {
+    DialogWatcher watcher;
+    Application->Terminate();
+    Application->Run();
+    return watcher.dialogs();
+}
+
+SelectedAction ActionOf(const TFrmQuillmere& Window) {
+    std::vector<SelectedAction> selected;
+    if (Window.RadButConvertSreenshots.Checked()) selected.push_back(SelectedAction::Convert);
+    if (Window.RadButCopyConvertSreenshots.Checked()) selected.push_back(SelectedAction::ConvertMove);
+    if (Window.RadButCopySreenshots.Checked()) selected.push_back(SelectedAction::Move);
+    if (Window.RadButDisabled.Checked()) selected.push_back(SelectedAction::Disabled);
+    if (selected.empty()) return SelectedAction::None;
+    return selected.size() == 1 ? selected[0] : SelectedAction::Several;
+}
+
+const char* ToString(SelectedAction Action) {
+    switch (Action) {
+    case SelectedAction::None: return "none";
+    case SelectedAction::Convert: return "RadButConvertSreenshots";
+    case SelectedAction::ConvertMove: return "RadButCopyConvertSreenshots";
+    case SelectedAction::Move: return "RadButCopySreenshots";
+    case SelectedAction::Disabled: return "RadButDisabled";
+    case SelectedAction::Several: return "several";
+    }
+    return "?";
+}
