@@ -14,7 +14,9 @@ LRESULT TWEBLabel::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_SETCURSOR:
         SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
         return TRUE;
+    // The static class counts double clicks: a quick second press comes as one.
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         pressed_ = true;
         SetCapture(Handle());
         return 0;
