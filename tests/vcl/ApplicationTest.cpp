@@ -1,4 +1,5 @@
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/TempDir.h"
 #include "tests/vcl/TestForm.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,25 @@ TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
     });
     Application->MessageBox("Wait", "Warning", MB_OK);
     EXPECT_EQ(boxOpenAtTick, std::vector<bool>{true});
+}
+
+// Logging off ends the process once the session-end message returns, so the
+// forms are destroyed, and their OnDestroy run, before that.
+TEST(EndSessionTest, DestroysTheFormsAndEndsTheProcess) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string marker = std::string(temp) + "vcl-end-session-destroyed";
+    DeleteFileA(marker.c_str());
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            Application->CreateForm(TestForm);
+            TestForm->OnDestroy = [&](TObject*) { WriteWholeFile(marker, "destroyed"); };
+            SendMessageA(Application->Handle(), WM_ENDSESSION, TRUE, 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(FileExists(marker));
+    DeleteFileA(marker.c_str());
 }
 
 }  // namespace
