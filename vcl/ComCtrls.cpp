@@ -67,10 +67,6 @@ void TStatusBar::AddPanel(int Width) {
     SendMessageA(Handle(), SB_SETPARTS, panelEdges_.size(), reinterpret_cast<LPARAM>(panelEdges_.data()));
 }
 
-int TStatusBar::PanelCount() const {
-    return static_cast<int>(SendMessageA(Handle(), SB_GETPARTS, 0, 0));
-}
-
 std::string TStatusBar::PanelText(int Index) const {
     int length = LOWORD(SendMessageA(Handle(), SB_GETTEXTLENGTHA, Index, 0));
     std::string text(length + 1, '\0');

@@ -39,7 +39,6 @@ public:
     void Create(TWinControl& Parent, int Id, const TBounds& Bounds);
 
     void AddPanel(int Width);
-    int PanelCount() const;
     std::string PanelText(int Index) const;
     void SetPanelText(int Index, const std::string& Text);
 

@@ -2,17 +2,6 @@
 
 #include <windowsx.h>
 
-int TWinControl::Id() const {
-    return static_cast<int>(GetWindowLongPtrA(Handle(), GWLP_ID));
-}
-
-TBounds TWinControl::Bounds() const {
-    RECT rect{};
-    GetWindowRect(Handle(), &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(Handle()), reinterpret_cast<POINT*>(&rect), 2);
-    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
 bool TWinControl::Visible() const {
     return (GetWindowLongA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
 }

@@ -12,10 +12,6 @@ class TWinControl : public TWindow {
 public:
     TMouseMoveEvent OnMouseMove;
 
-    // The child control's id (GWLP_ID).
-    int Id() const;
-    TBounds Bounds() const;
-
     bool Visible() const;
     bool TabStop() const;
     void SetTabStop(bool Value);
@@ -36,6 +32,4 @@ protected:
     static bool ReflectNotification(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 
     void MouseMoved(LPARAM LParam);
-
-    friend class TForm;
 };

@@ -10,8 +10,6 @@
 
 TApplication* Application = new TApplication;  // lives until the process ends
 
-TForm::~TForm() = default;
-
 void TForm::CreateFormWindow(const TFormStyle& Style) {
     font_.reset(CreateFontA(-Style.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,

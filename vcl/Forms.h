@@ -21,8 +21,6 @@ public:
     // WM_CLOSE: Action starts as caHide; caNone leaves everything as it is.
     TCloseEvent OnClose;
 
-    ~TForm() override;
-
     // Visible and in front; centred on the screen the first time.
     void Show();
     void Hide();
@@ -31,8 +29,6 @@ public:
     // Moves the keyboard focus to the control, or with null to the form
     // itself (activating it if needed), so that no control has it.
     void SetActiveControl(TWinControl* Control);
-
-    HFONT Font() const { return font_.get(); }
 
 protected:
     struct TFormStyle {

@@ -58,10 +58,6 @@ void TEdit::Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std
     CreateControl(Parent, Id, "EDIT", Text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Bounds);
 }
 
-bool TEdit::ReadOnly() const {
-    return (GetWindowLongA(Handle(), GWL_STYLE) & ES_READONLY) != 0;
-}
-
 void TEdit::SetReadOnly(bool Value) {
     SendMessageA(Handle(), EM_SETREADONLY, Value, 0);
 }

@@ -29,7 +29,6 @@ class TEdit : public TWinControl {
 public:
     void Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Text);
 
-    bool ReadOnly() const;
     void SetReadOnly(bool Value);
     void SetMaxLength(int Length);
 

@@ -17,7 +17,6 @@ public:
     TWindow& operator=(const TWindow&) = delete;
 
     HWND Handle() const { return handle_; }
-    bool HandleAllocated() const { return handle_ != nullptr; }
 
     std::string Text() const;
     void SetText(const std::string& Text);

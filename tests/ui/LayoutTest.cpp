@@ -20,10 +20,10 @@ struct LayoutCase {
     int id;
     TBounds bounds;
     const char* text;  // null: not fixed
-    bool tabStop;
-    bool readOnly;
-    bool underlined;
-    bool drawsNoText;  // keeps no font
+    bool tabStop = false;
+    bool readOnly = false;
+    bool underlined = false;
+    bool drawsNoText = false;  // keeps no font
 };
 
 #define CONTROL(member) [](TFrmQuillmere& f) -> TWinControl& { return f.member; }
@@ -105,11 +105,13 @@ TEST_P(LayoutTest, ControlSitsWhereTheTableSays) {
     EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}),
               (std::vector<LONG>{expected.bounds.Left, expected.bounds.Top, expected.bounds.Width,
                                  expected.bounds.Height}));
-    if (expected.text) EXPECT_EQ(control.Text(), expected.text);
+    if (expected.text) {
+        EXPECT_EQ(control.Text(), expected.text);
+    }
     LONG style = GetWindowLongA(window, GWL_STYLE);
     EXPECT_TRUE(style & WS_VISIBLE);
     EXPECT_EQ((style & WS_TABSTOP) != 0, expected.tabStop);
-    if (expected.readOnly) EXPECT_TRUE(style & ES_READONLY);
+    EXPECT_EQ((style & ES_READONLY) != 0, expected.readOnly);
     if (expected.drawsNoText) return;
     LOGFONTA font = FontOf(window);
     EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
