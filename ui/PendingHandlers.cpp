@@ -2,4 +2,3 @@
 
 // Handlers whose subsystems are not written yet; each moves to its own folder.
 
-void TFrmQuillmere::TimerTimer(TObject*) {}
