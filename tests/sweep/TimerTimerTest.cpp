@@ -200,7 +200,7 @@ protected:
 // ---------------------------------------------------------------------------
 // One row per outcome of a sweep event.
 
-enum class Setup { TwoScreenshots, NoScreenshot, NoGameExe, NoTargetFolder, FolderNamedLikeAScreenshot };
+enum class Setup { TwoScreenshots, NoScreenshot, NeitherFolderValid, NoTargetFolder, FolderNamedLikeAScreenshot };
 
 struct OutcomeCase {
     const char* name;
@@ -230,14 +230,20 @@ const OutcomeCase kOutcomes[] = {
      .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
     {.name = "DoneMove", .action = Action::Move, .tip = "Quillmere", .screenshotsHandled = true,
      .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
+    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = Action::ConvertInPlace,
+     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true,
+     .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {.name = "NoScreenshot", .action = Action::ConvertInPlace, .setup = Setup::NoScreenshot,
      .gameFiles = {"UnrealTournament.exe"}},
     {.name = "Disabled", .action = Action::Disabled, .gameFiles = kBothShots},
     {.name = "NoActionSelected", .action = Action::None, .gameFiles = kBothShots},
-    {.name = "GameFolderFailedConvertInPlace", .action = Action::ConvertInPlace, .setup = Setup::NoGameExe,
+    {.name = "GameFolderFailedConvertInPlace", .action = Action::ConvertInPlace, .setup = Setup::NeitherFolderValid,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedMove", .action = Action::Move, .setup = Setup::NoGameExe, .trayIcons = 0,
+    {.name = "GameFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NeitherFolderValid,
+     .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
+     .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
+    {.name = "GameFolderFailedMove", .action = Action::Move, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kGameFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShotsWithoutGame},
     {.name = "TargetFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NoTargetFolder,
@@ -261,7 +267,7 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     switch (c.setup) {
         case Setup::NoScreenshot: break;
         case Setup::FolderNamedLikeAScreenshot: game.subfolder("shot0000.bmp"); break;
-        case Setup::NoGameExe:
+        case Setup::NeitherFolderValid:
             DeleteFileA(game.file("UnrealTournament.exe").c_str());
             [[fallthrough]];
         case Setup::TwoScreenshots:
@@ -271,7 +277,8 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
             game.write("shot0001.bmp", screenshots[1]);
             break;
     }
-    if (c.setup == Setup::NoTargetFolder) form->EditCopyScreenshotsFolder.SetText(target.file("gone"));
+    if (c.setup == Setup::NoTargetFolder || c.setup == Setup::NeitherFolderValid)
+        form->EditCopyScreenshotsFolder.SetText(target.file("gone"));
     SelectAction(c.action);
 
     std::optional<BoxMoment> moment;
