@@ -1,0 +1,41 @@
+#pragma once
+// The encoder alone and one conversion, with the parts a conversion is made of.
+
+#include "imaging/Bitmap.h"
+
+#include <cstddef>
+#include <string>
+
+// The quality the program uses at its default compression of 25.
+inline constexpr int kQuality = 75;
+
+// One generated screenshot: its bitmap file on disk and in memory, and its
+// decoded picture.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::string bmpBytes;
+    std::string bmpPath;
+    Bitmap bitmap;
+
+    double MegaPixels() const { return static_cast<double>(width) * height / 1e6; }
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+Screenshot MakeScreenshot(int width, int height, const std::string& folder);
+
+// Milliseconds, each the median of the repetitions.
+struct ConversionFigures {
+    size_t jpegBytes = 0;
+    double encoder = 0;         // libjpeg-turbo alone, into its own memory destination
+    double encodeJpeg = 0;      // our EncodeJpeg, in memory
+    double readBitmapFile = 0;  // ReadBitmapFile
+    double decode = 0;          // DecodeBitmap from the file's bytes in memory
+    double unflushedWrite = 0;  // create, write and close a file of the JPEG's size
+    double flush = 0;           // FlushFileBuffers alone, on such a file just written
+    double deleteSource = 0;    // DeleteFileA of such a bitmap file, written and flushed before
+    double conversion = 0;      // ReadBitmapFile + WriteJpegFile
+    std::string conversionOutput;
+};
+
+ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& folder, int repetitions);
