@@ -5,7 +5,8 @@ if(QUILLMERE_WINDOWS)
   # comes from the environment (scripts/test.sh starts a virtual one).
   set(QUILLMERE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEPREFIX=${QUILLMERE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+      env WINEPREFIX=${QUILLMERE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 endif()
 
 # quillmere_add_test(NAME SOURCES ... [LIBS ...] [DESKTOP])
