@@ -1,0 +1,211 @@
+// The real Quillmere.exe, started from a folder of its own and driven from
+// outside as its user would.
+
+#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace driver;
+
+constexpr char kFormClass[] = "TFrmQuillmere";
+constexpr char kFirstRunMessage[] =
+    "This is the first time you run the program\rPlease take the time to fill in the options!";
+constexpr char kGameFolderQuestion[] =
+    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+
+const char* const kKeys[] = {"UT System Folder", "Screenshot Folder", "Timer",   "Compression", "Minimized",
+                             "Convert",          "Convertmove",       "move",    "disable",     "firstrun"};
+
+std::map<std::string, std::string> ReadSettings(const std::string& path) {
+    std::map<std::string, std::string> values;
+    for (const char* key : kKeys) {
+        char value[256] = {};
+        GetPrivateProfileStringA("Settings", key, "<missing>", value, sizeof value, path.c_str());
+        if (std::string(value) != "<missing>") values[key] = value;
+    }
+    return values;
+}
+
+bool AnyWindowVisible(DWORD processId) {
+    for (HWND window : TopLevelWindows(processId))
+        if (IsWindowVisible(window)) return true;
+    return false;
+}
+
+class Quillmere : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(TrayIconCount(), 0) << "an icon is left in the tray"; }
+
+    DWORD pid() { return program.process().id(); }
+
+    HWND StartAndFindForm() {
+        program.Start();
+        return WaitForTopLevelWindow(pid(), kFormClass);
+    }
+
+    // Right-clicks the tray icon's callback with the cursor at the point and
+    // returns the menu that opened there.
+    HWND OpenTrayMenu(HWND form, POINT at) {
+        SetCursorPos(at.x, at.y);
+        TrayMouse(form, WM_RBUTTONDOWN);
+        HWND menu = WaitForPopupMenu(pid());
+        if (!menu) return nullptr;
+        RECT rect{};
+        GetWindowRect(menu, &rect);
+        EXPECT_EQ(rect.left, at.x);
+        EXPECT_EQ(rect.top, at.y);
+        EXPECT_TRUE(MenuShows(menu, {"Show Options", "Visit Velbrook", "Exit"}));
+        return menu;
+    }
+
+    void ExpectEndedWithCodeZero() {
+        ASSERT_TRUE(program.process().WaitForExit()) << "the program did not end";
+        EXPECT_EQ(program.process().ExitCode(), 0u);
+    }
+
+    Program program{QuillmereExe()};
+};
+
+TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) {
+    HWND form = StartAndFindForm();
+    ASSERT_NE(form, nullptr);
+
+    MessageBoxInfo box = WaitForMessageBox(pid());
+    ASSERT_NE(box.window, nullptr) << "no first-run message";
+    EXPECT_TRUE(IsWindowVisible(form)) << "the window comes before the message";
+    EXPECT_EQ(box.caption, "First Run");
+    EXPECT_EQ(box.text, kFirstRunMessage);
+    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_EQ(Text(form), "Quillmere");
+    EXPECT_EQ(Text(FindTopLevelWindow(pid(), "TApplication")), "Quillmere");
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+
+    // With no settings file nothing is converted, so the window goes to the
+    // tray without a question; the program is ended from there.
+    RequestClose(form);
+    ASSERT_TRUE(WaitVisible(form, false));
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+    HWND menu = OpenTrayMenu(form, {500, 400});
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ChooseMenuItem(menu, 2));
+
+    ExpectEndedWithCodeZero();
+    EXPECT_TRUE(WaitForTrayIconCount(0));
+    EXPECT_EQ(ReadWholeFile(program.IniPath()),
+              "[Settings]\r\n"
+              "UT System Folder=\r\n"
+              "Screenshot Folder=\r\n"
+              "Timer=250\r\n"
+              "Compression=25\r\n"
+              "Minimized=0\r\n"
+              "Convert=0\r\n"
+              "Convertmove=0\r\n"
+              "move=0\r\n"
+              "disable=1\r\n"
+              "firstrun=0\r\n");
+}
+
+TEST_F(Quillmere, ExitFromTheTrayMenuEndsWithTheSettingsSavedAndNoIconLeft) {
+    program.WriteIni("[Settings]\r\nMinimized=1\r\nCompression=40\r\nfirstrun=0\r\n");
+    HWND form = StartAndFindForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+    EXPECT_FALSE(AnyWindowVisible(pid()));
+
+    HWND menu = OpenTrayMenu(form, {640, 480});
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ChooseMenuItem(menu, 2));
+
+    ExpectEndedWithCodeZero();
+    EXPECT_TRUE(WaitForTrayIconCount(0));
+    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    EXPECT_EQ(saved["Compression"], "40");
+    EXPECT_EQ(saved["Minimized"], "1");
+    EXPECT_EQ(saved["disable"], "1");
+    EXPECT_EQ(saved["Timer"], "250");
+}
+
+TEST_F(Quillmere, AMinimizedStartPollsAtTheDesignIntervalWhateverTheFileSays) {
+    TempDir system;
+    program.WriteIni("[Settings]\r\nUT System Folder=" + system.path() +
+                     "\r\nTimer=9999\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n");
+    HWND form = StartAndFindForm();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+    EXPECT_FALSE(AnyWindowVisible(pid()));
+
+    // At 9999 ms the first poll would come long after this run of the game,
+    // and nothing would ever be converted.
+    {
+        StandInGame game(system.path(), {.makeExe = true, .shots = {{16, 16}}});
+        Sleep(1500);
+        ASSERT_TRUE(game.Stop());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(system.file("shot1.jpg")); }, 4000))
+        << "the game's run was not noticed within a few polls";
+    EXPECT_FALSE(AnyWindowVisible(pid()));
+    EXPECT_EQ(TrayIconCount(), 1);
+}
+
+TEST_F(Quillmere, CloseRequestAnsweredNoEndsTheProgramWithCodeZero) {
+    program.WriteIni("[Settings]\r\nUT System Folder=C:\\NoGameHere\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n");
+    HWND form = StartAndFindForm();
+    ASSERT_TRUE(WaitVisible(form));
+
+    RequestClose(form);
+    MessageBoxInfo box = WaitForMessageBox(pid());
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.text, kGameFolderQuestion);
+    EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDNO));
+
+    ExpectEndedWithCodeZero();
+    EXPECT_EQ(TrayIconCount(), 0);
+    EXPECT_EQ(ReadSettings(program.IniPath())["Convert"], "1");
+}
+
+// Logging off, as the system does it: every top-level window of the program
+// is asked whether the session may end, then told that it ends. No close
+// request is made. The process may end inside the second round.
+TEST_F(Quillmere, LoggingOffEndsTheProgramAndSavesTheSettings) {
+    program.WriteIni("[Settings]\r\nTimer=1234\r\nfirstrun=1\r\n");
+    HWND form = StartAndFindForm();
+    MessageBoxInfo box = WaitForMessageBox(pid());
+    ASSERT_NE(box.window, nullptr);
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+    ASSERT_TRUE(WaitVisible(form));
+
+    std::vector<HWND> windows = TopLevelWindows(pid());
+    for (HWND window : windows) {
+        DWORD_PTR mayEnd = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                        &mayEnd));
+        EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE)) << "window of class " << ClassName(window);
+    }
+    // A log-off that another program cancelled changes nothing.
+    for (HWND window : windows)
+        SendMessageTimeoutA(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+    EXPECT_TRUE(program.process().Running());
+    EXPECT_TRUE(IsWindowVisible(form));
+
+    for (HWND window : windows)
+        SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+
+    ExpectEndedWithCodeZero();
+    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    EXPECT_EQ(saved["Timer"], "1234");
+    EXPECT_EQ(saved["firstrun"], "0");
+}
+
+}  // namespace
