@@ -634,4 +634,19 @@ TEST_F(SweepTest, TickDuringTheFailureMessageStartsNoSweep) {
     EXPECT_TRUE(FileExists(game.file("shot0000.bmp")));
 }
 
+// A run of the game that starts and ends while the failure box is open is
+// swept by a tick inside the box's modal loop.
+TEST_F(SweepTest, GamePlayedWhileTheFailureMessageIsOpenIsSweptThere) {
+    game.write("shot0000.bmp", "this is no bitmap");
+    DialogWatcher watcher({}, [&](const DialogRecord&) {
+        game.write("shot0000.bmp", Screenshot(1, 2, 3));
+        PlayAndQuit();
+    });
+    PlayAndQuit();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_FALSE(form->GameWasRunning);
+    EXPECT_EQ(Tip(), "Quillmere");
+}
+
 }  // namespace
