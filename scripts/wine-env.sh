@@ -29,6 +29,7 @@ start_virtual_display() {
     done
     if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$pid" 2>/dev/null; then
       export DISPLAY=":$n"
+      _quillmere_virtual_display=1
       _quillmere_cleanup+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
       return 0
     fi
@@ -49,10 +50,16 @@ start_wine() {
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
+  # A virtual display has no window manager, and a managed window then waits
+  # about 2 s for one at every hide; unmanaged, Wine places windows itself.
+  # The value is read when Wine's desktop starts, so it is set beforehand.
+  if [ -n "${_quillmere_virtual_display:-}" ] && ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    wineserver -w
+  fi
   wineserver -p 2>/dev/null || true  # already running is fine
   _quillmere_cleanup+=("wineserver -k")
   # Wine's background services start with the first program and inherit its
   # output; started here, they do not hold a test runner's pipes open.
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
-
 }
