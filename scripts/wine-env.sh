@@ -55,7 +55,8 @@ start_wine() {
   # The value is read when Wine's desktop starts, so it is set beforehand.
   if [ -n "${_quillmere_virtual_display:-}" ] && ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-    wineserver -w
+    # A persistent server of another run in this prefix never ends by itself.
+    timeout 30 wineserver -w || true
   fi
   wineserver -p 2>/dev/null || true  # already running is fine
   _quillmere_cleanup+=("wineserver -k")
