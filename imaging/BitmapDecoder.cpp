@@ -10,6 +10,11 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <tmmintrin.h>
+#define QUILLMERE_X86 1
+#endif
+
 namespace {
 
 constexpr const char* kStreamReadError = "Stream read error";
@@ -262,6 +267,35 @@ void Put(uint8_t* out, const Rgb& colour) {
     out[2] = colour[2];
 }
 
+// Blue, green, red to red, green, blue: the pixels of the game's screenshots.
+void SwapRedAndBlue(const uint8_t* in, uint32_t count, uint8_t* out) {
+    for (uint32_t x = 0; x < count; ++x, in += 3, out += 3) Put(out, {in[2], in[1], in[0]});
+}
+
+#ifdef QUILLMERE_X86
+// Five pixels a step, in about a quarter of the byte loop's time on a large
+// picture. The 16 bytes loaded reach one byte into a sixth pixel, which must
+// exist; the 16th byte stored is written again by the next step or the byte
+// loop.
+__attribute__((target("ssse3"))) void SwapRedAndBlueSsse3(const uint8_t* in, uint32_t count, uint8_t* out) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    uint32_t x = 0;
+    for (; x + 6 <= count; x += 5, in += 15, out += 15) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    SwapRedAndBlue(in, count - x, out);
+}
+#endif
+
+void Convert24BitRow(const uint8_t* in, uint32_t count, uint8_t* out) {
+#ifdef QUILLMERE_X86
+    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
+    if (hasSsse3) return SwapRedAndBlueSsse3(in, count, out);
+#endif
+    SwapRedAndBlue(in, count, out);
+}
+
 void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* in, uint32_t count, uint8_t* out) {
     switch (format.bitsPerPixel) {
     case 1:
@@ -274,7 +308,7 @@ void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* i
         for (uint32_t x = 0; x < count; ++x, out += 3) Put(out, table[in[x]]);
         return;
     case 24:
-        for (uint32_t x = 0; x < count; ++x, in += 3, out += 3) Put(out, {in[2], in[1], in[0]});
+        Convert24BitRow(in, count, out);
         return;
     case 32:
         if (format.compression == kUncompressed) {

@@ -194,6 +194,19 @@ TEST(BitmapDecoderTest, ShortPixelArrayLeavesTheRestBlack) {
     ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(2, 2, {{0, 0, 0}, {0, 0, 0}, {0x10, 0x20, 0x30}, {0, 0, 0}}));
 }
 
+// Rows of every length from 1 to 40 pixels, no two channels alike, so that
+// however the decoder takes a row apart no byte is lost or misplaced.
+TEST(BitmapDecoderTest, EveryRowLengthAt24BitsKeepsEachPixel) {
+    for (uint32_t width = 1; width <= 40; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        Bitmap picture = MakeBitmap(width, 2, [](uint32_t x, uint32_t y) {
+            return Rgb{static_cast<uint8_t>(3 * x + y), static_cast<uint8_t>(100 + x),
+                       static_cast<uint8_t>(255 - 2 * x - 7 * y)};
+        });
+        ExpectSamePicture(Decode(BuildBmp24(picture)), picture);
+    }
+}
+
 TEST(BitmapDecoderTest, SizeFieldLimitsThePixelArray) {
     BmpFile file;
     file.width = 1;
