@@ -10,14 +10,12 @@
 #include "bench/SweepDriver.h"
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
-#include "tools/shots/Shots.h"
 #include "ui/FrmQuillmere.h"
 
 #include <windows.h>
 
 #include <jpeglib.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -33,20 +31,20 @@ struct Size {
 };
 
 constexpr std::array kSizes{Size{640, 480}, Size{1024, 768}, Size{1920, 1080}, Size{2560, 1440}, Size{3840, 2160}};
-// The conversion target holds from this width on.
-constexpr int kLargeWidth = 1920;
 
 constexpr int kRepetitions = 7;
-constexpr int kCjpegRepetitions = 11;
+constexpr int kCjpegRepetitions = 15;
 constexpr int kSweepRepetitions = 3;
 constexpr uint32_t kSweepShots = 20;
 constexpr std::array<uint32_t, 3> kSweepFolderShots{0, 1000, 10000};
-// The folder size the sweep target is set for.
-constexpr size_t kSweepTargetFolder = 1;
 constexpr std::array<uint32_t, 3> kNumberingFolderShots{100, 1000, 10000};
 constexpr int kNumberingCalls = 20;
 
+// The conversion target holds from this width on, the sweep target for the
+// folder of kSweepFolderShots[kSweepTargetFolder] shots.
+constexpr int kConversionTargetWidth = 1920;
 constexpr double kConversionTarget = 1.10;
+constexpr size_t kSweepTargetFolder = 1;
 constexpr double kSweepTarget = 1.15;
 constexpr double kMemoryPixelFactor = 1.3;
 constexpr uint64_t kMemorySlack = uint64_t{8} << 20;
@@ -68,9 +66,8 @@ void Progress(const char* format, ...) {
 std::string WineVersion() {
     using GetVersion = const char*(CDECL*)();
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto get = ntdll ? reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")))
-                     : nullptr;
-    return get ? std::string("Wine ") + get() : "Windows";
+    FARPROC get = ntdll ? GetProcAddress(ntdll, "wine_get_version") : nullptr;
+    return get ? std::string("Wine ") + reinterpret_cast<GetVersion>(reinterpret_cast<void*>(get))() : "Windows";
 }
 
 struct SizeResults {
@@ -86,17 +83,42 @@ struct NumberingResult {
     double milliseconds = 0;
 };
 
+// The conversion's peak beside what the counter check says of the counters.
+struct MemoryResult {
+    uint64_t pixelBytes = 0;
+    uint64_t jpegBytes = 0;
+    double allowed = 0;
+    double peakWorkingSet = 0;  // above the working set before the conversion
+    double peakPagefile = 0;
+    bool measured = false;  // the start-up's peak did not hide the conversion's
+    double checkWorkingSetPeak = 0;
+    double checkPagefileHeld = 0;
+    double checkPagefilePeak = 0;
+    bool workingSetPeakHolds = false;
+    bool pagefilePeakHolds = false;
+
+    double Peak() const { return workingSetPeakHolds ? peakWorkingSet : peakPagefile; }
+};
+
+struct Results {
+    std::vector<SizeResults> sizes;
+    double cjpegStartUp = 0;
+    std::vector<NumberingResult> numbering;
+    MemoryResult memory;
+};
+
 // The sweep over kSweepShots copies of the screenshot, left on the disk as
 // the game leaves them during play, into the target folder that holds
 // shot1.jpg to shot<existing>.jpg; its outputs are checked and removed again
 // after each repetition.
 double SweepPerShot(SweepDriver& driver, const Screenshot& shot, const std::string& gameFolder,
                     const std::string& targetFolder, uint32_t existing) {
+    const std::string bmpBytes = ReadFileBytes(shot.bmpPath);
     return MedianOfRuns(kSweepRepetitions, [&] {
         for (uint32_t i = 0; i < kSweepShots; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "\\shot%04u.bmp", i);
-            WriteFileToDisk(gameFolder + name, shot.bmpBytes);
+            WriteFileToDisk(gameFolder + name, bmpBytes);
         }
         double milliseconds = driver.SweepMilliseconds();
         for (uint32_t number = existing + 1; number <= existing + kSweepShots; ++number) {
@@ -119,11 +141,6 @@ double NextShotFileNameMilliseconds(const std::string& folder, uint32_t existing
     });
 }
 
-std::string Ratio(double value) { return Fixed(value, 2); }
-std::string Ms(double value) { return Fixed(value, value < 10 ? 2 : 1); }
-std::string MiB(double bytes) { return Fixed(bytes / kMiB, 1); }
-std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
-
 // From the start of scan on: cjpeg.exe writes the bitmap's resolution into
 // its JFIF segment, where WriteJpegFile writes an aspect ratio of 1:1.
 std::string ScanData(const std::string& jpeg) {
@@ -131,178 +148,214 @@ std::string ScanData(const std::string& jpeg) {
     return start == std::string::npos ? std::string() : jpeg.substr(start);
 }
 
+void MeasureCjpeg(const std::string& folder, Results& results) {
+    Cjpeg cjpeg(WineDrivePath(QUILLMERE_CJPEG_UNIX_PATH), folder);
+    std::vector<double> startUps;
+    for (SizeResults& size : results.sizes) {
+        Progress("cjpeg.exe at %s", size.shot.Name().c_str());
+        std::string output = folder + "\\" + size.shot.Name() + "-cjpeg.jpg";
+        Cjpeg::Times times = cjpeg.Measure(size.shot.bmpPath, output, kCjpegRepetitions);
+        size.cjpeg = times.net;
+        startUps.push_back(times.startUp);
+        size.sameScanAsCjpeg =
+            ScanData(ReadFileBytes(output)) == ScanData(ReadFileBytes(size.conversion.conversionOutput));
+    }
+    results.cjpegStartUp = Median(startUps);
+}
+
+// One target folder grows from empty to the largest size; the numbering and
+// the sweep are measured at each size on the way.
+void MeasureSweeps(const WorkFolder& work, Results& results) {
+    const std::string gameFolder = work.MakeFolder("game");
+    WriteFileBytes(gameFolder + "\\UnrealTournament.exe", {});
+    const std::string targetFolder = work.MakeFolder("shots");
+    SweepDriver driver(gameFolder, targetFolder);
+    uint32_t existing = 0;
+    auto growTo = [&](uint32_t count) {
+        CreateEmptyShots(targetFolder, existing + 1, count);
+        existing = count;
+    };
+    for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
+        for (uint32_t names : kNumberingFolderShots) {
+            if (names <= existing || names > kSweepFolderShots[folder]) continue;
+            growTo(names);
+            Progress("NextShotFileName over %u names", names);
+            results.numbering.push_back({names, NextShotFileNameMilliseconds(targetFolder, names)});
+        }
+        growTo(kSweepFolderShots[folder]);
+        for (SizeResults& size : results.sizes) {
+            Progress("sweep of %u at %s into %u shots", kSweepShots, size.shot.Name().c_str(), existing);
+            size.sweepPerShot[folder] = SweepPerShot(driver, size.shot, gameFolder, targetFolder, existing);
+        }
+    }
+}
+
+MemoryResult MeasureMemory(const WorkFolder& work, const SizeResults& size) {
+    const CountersAround check = MeasureHeldBlock(work.Path() + "\\memory-check.txt");
+    const CountersAround conversion =
+        MeasureConversionMemory(size.shot.bmpPath, work.Path() + "\\memory.jpg", work.Path() + "\\memory.txt");
+    auto above = [](uint64_t value, uint64_t base) { return static_cast<double>(value) - static_cast<double>(base); };
+    auto closeTo = [](double measured, double expected) {
+        return measured > 0.9 * expected && measured < 1.1 * expected;
+    };
+
+    MemoryResult memory;
+    memory.pixelBytes = size.shot.PixelBytes();
+    memory.jpegBytes = size.conversion.jpegBytes;
+    memory.allowed = kMemoryPixelFactor * memory.pixelBytes + memory.jpegBytes + kMemorySlack;
+    memory.peakWorkingSet = above(conversion.after.peakWorkingSet, conversion.before.workingSet);
+    memory.peakPagefile = above(conversion.after.peakPagefile, conversion.before.pagefile);
+    memory.measured = conversion.after.peakWorkingSet > conversion.before.peakWorkingSet;
+    memory.checkWorkingSetPeak = above(check.after.peakWorkingSet, check.before.workingSet);
+    memory.checkPagefileHeld = above(check.during.pagefile, check.before.pagefile);
+    memory.checkPagefilePeak = above(check.after.peakPagefile, check.before.pagefile);
+    memory.workingSetPeakHolds = closeTo(memory.checkWorkingSetPeak, kCheckBlockBytes);
+    memory.pagefilePeakHolds = closeTo(memory.checkPagefilePeak, kCheckBlockBytes);
+    return memory;
+}
+
+std::string Ratio(double value) { return Fixed(value, 2); }
+std::string Ms(double value) { return Fixed(value, value < 10 ? 2 : 1); }
+std::string MiB(double bytes) { return Fixed(bytes / kMiB, 1); }
+std::string MPs(const Screenshot& shot, double milliseconds) {
+    return Fixed(shot.MegaPixels() * 1000 / milliseconds, 0);
+}
+std::string Verdict(bool met) { return met ? "met" : "MISSED"; }
 std::string Heading(const std::string& title) { return "\n" + title + "\n\n"; }
+
+std::string ConversionReport(const Results& results) {
+    std::string out = Heading("1, 2. The encoder alone and one conversion (ReadBitmapFile + WriteJpegFile)");
+    TextTable table({"size", "MPix", "JPEG KiB", "encoder", "MP/s", "conversion", "MP/s", "conv/enc", "cjpeg net",
+                     "conv/cjpeg", "same scan"});
+    for (const SizeResults& r : results.sizes) {
+        const ConversionFigures& c = r.conversion;
+        table.AddRow({r.shot.Name(), Fixed(r.shot.MegaPixels(), 2), Fixed(c.jpegBytes / 1024.0, 0), Ms(c.encoder),
+                      MPs(r.shot, c.encoder), Ms(c.conversion), MPs(r.shot, c.conversion),
+                      Ratio(c.conversion / c.encoder), Ms(r.cjpeg), Ratio(c.conversion / r.cjpeg),
+                      r.sameScanAsCjpeg ? "yes" : "no"});
+    }
+    out += table.Render();
+    out += "cjpeg net: cjpeg.exe -dct float -quality 75 -baseline, a run less the run before it on a 1x1\n"
+           "bitmap (start-up about " +
+           Ms(results.cjpegStartUp) + " ms). same scan: its entropy-coded data is the conversion's.\n";
+
+    out += Heading("Where a conversion's time goes, each part measured on its own");
+    TextTable parts({"size", "ReadBitmapFile", "of it decoding", "EncodeJpeg", "write", "FlushFileBuffers", "sum",
+                     "conversion", "DeleteFileA"});
+    for (const SizeResults& r : results.sizes) {
+        const ConversionFigures& c = r.conversion;
+        parts.AddRow({r.shot.Name(), Ms(c.readBitmapFile), Ms(c.decode), Ms(c.encodeJpeg), Ms(c.unflushedWrite),
+                      Ms(c.flush), Ms(c.readBitmapFile + c.encodeJpeg + c.unflushedWrite + c.flush), Ms(c.conversion),
+                      Ms(c.deleteSource)});
+    }
+    out += parts.Render();
+    out += "decoding: DecodeBitmap from the file's bytes in memory; write: create, write and close the JPEG\n"
+           "unflushed; FlushFileBuffers: the flush alone on such a file just written; DeleteFileA: of a\n"
+           "source bitmap that is on the disk, as the sweep deletes each source.\n";
+    return out;
+}
+
+std::string SweepReport(const Results& results) {
+    std::string out = Heading("3. The sweep of " + std::to_string(kSweepShots) +
+                              " screenshots, convert and move, per screenshot, by shots already in the target folder");
+    std::vector<std::string> headings{"size"};
+    for (uint32_t existing : kSweepFolderShots) headings.push_back(Grouped(existing));
+    headings.push_back("MP/s at " + Grouped(kSweepFolderShots[kSweepTargetFolder]));
+    for (uint32_t existing : kSweepFolderShots) headings.push_back("sweep/enc " + Grouped(existing));
+    TextTable table(headings);
+    for (const SizeResults& r : results.sizes) {
+        std::vector<std::string> row{r.shot.Name()};
+        for (double perShot : r.sweepPerShot) row.push_back(Ms(perShot));
+        row.push_back(MPs(r.shot, r.sweepPerShot[kSweepTargetFolder]));
+        for (double perShot : r.sweepPerShot) row.push_back(Ratio(perShot / r.conversion.encoder));
+        table.AddRow(row);
+    }
+    out += table.Render();
+
+    out += Heading("4. NextShotFileName alone");
+    TextTable numbering({"names in folder", "per call", "per name, us"});
+    for (const NumberingResult& n : results.numbering) {
+        numbering.AddRow({Grouped(n.names), Ms(n.milliseconds), Fixed(n.milliseconds * 1000 / n.names, 2)});
+    }
+    out += numbering.Render();
+    return out;
+}
+
+std::string MemoryReport(const Results& results) {
+    const MemoryResult& m = results.memory;
+    const double pixels = static_cast<double>(m.pixelBytes);
+    std::string out = Heading("5. Peak memory of one " + results.sizes.back().shot.Name() +
+                              " conversion, in a fresh process");
+    TextTable table({"", "MiB", "x pixel bytes"});
+    table.AddRow({"pixel bytes of the bitmap", MiB(pixels), "1.00"});
+    table.AddRow({"JPEG output", MiB(m.jpegBytes), Ratio(m.jpegBytes / pixels)});
+    table.AddRow({"allowed: 1.3 x pixels + JPEG + 8 MiB", MiB(m.allowed), Ratio(m.allowed / pixels)});
+    table.AddRow({"peak working set above the start", MiB(m.peakWorkingSet), Ratio(m.peakWorkingSet / pixels)});
+    table.AddRow({"peak pagefile usage above the start", MiB(m.peakPagefile), Ratio(m.peakPagefile / pixels)});
+    out += table.Render();
+    auto peak = [](bool holds) { return holds ? "a true peak" : "NOT a true peak"; };
+    out += "Counter check: " + MiB(kCheckBlockBytes) +
+           " MiB allocated, touched and freed raise PeakWorkingSetSize by " + MiB(m.checkWorkingSetPeak) + " MiB (" +
+           peak(m.workingSetPeakHolds) + ");\nPagefileUsage rises by " + MiB(m.checkPagefileHeld) +
+           " MiB while held, PeakPagefileUsage by " + MiB(m.checkPagefilePeak) + " MiB after the free (" +
+           peak(m.pagefilePeakHolds) + ").\n";
+    if (!m.measured) out += "The start-up's peak working set was above the conversion's: not measured.\n";
+    return out;
+}
+
+std::string TargetReport(const Results& results) {
+    std::string out = Heading("Targets");
+    TextTable table({"target", "size", "measured", "limit", ""});
+    for (const SizeResults& r : results.sizes) {
+        if (r.shot.width < kConversionTargetWidth) continue;
+        double ratio = r.conversion.conversion / r.conversion.encoder;
+        table.AddRow({"conversion / encoder", r.shot.Name(), Ratio(ratio), Ratio(kConversionTarget),
+                      Verdict(ratio <= kConversionTarget)});
+    }
+    for (const SizeResults& r : results.sizes) {
+        double ratio = r.sweepPerShot[kSweepTargetFolder] / r.conversion.encoder;
+        table.AddRow({"sweep into " + Grouped(kSweepFolderShots[kSweepTargetFolder]) + " / encoder", r.shot.Name(),
+                      Ratio(ratio), Ratio(kSweepTarget), Verdict(ratio <= kSweepTarget)});
+    }
+    const MemoryResult& m = results.memory;
+    table.AddRow({std::string("peak memory, MiB (") + (m.workingSetPeakHolds ? "working set" : "pagefile") + ")",
+                  results.sizes.back().shot.Name(), MiB(m.Peak()), MiB(m.allowed),
+                  Verdict(m.measured && m.Peak() <= m.allowed)});
+    for (const SizeResults& r : results.sizes) {
+        table.AddRow({"conversion / cjpeg net", r.shot.Name(), Ratio(r.conversion.conversion / r.cjpeg), "1.00",
+                      Verdict(r.conversion.conversion <= r.cjpeg)});
+    }
+    out += table.Render();
+    return out;
+}
 
 int RunBench() {
     WorkFolder work;
     const std::string files = work.MakeFolder("files");
     Progress("work folder %s", work.Path().c_str());
 
-    std::vector<SizeResults> results;
+    Results results;
     for (const Size& size : kSizes) {
         Progress("encoder and conversion at %dx%d", size.width, size.height);
         SizeResults result;
         result.shot = MakeScreenshot(size.width, size.height, files);
         result.conversion = MeasureConversion(result.shot, files, kRepetitions);
-        results.push_back(std::move(result));
+        DropFromMemory(result.shot);
+        results.sizes.push_back(std::move(result));
     }
-
-    Cjpeg cjpeg(WineDrivePath(QUILLMERE_CJPEG_UNIX_PATH), files);
-    std::vector<double> cjpegStartUps;
-    for (SizeResults& result : results) {
-        Progress("cjpeg.exe at %s", result.shot.Name().c_str());
-        std::string output = files + "\\" + result.shot.Name() + "-cjpeg.jpg";
-        Cjpeg::Times times = cjpeg.Measure(result.shot.bmpPath, output, kCjpegRepetitions);
-        result.cjpeg = times.net;
-        cjpegStartUps.push_back(times.startUp);
-        result.sameScanAsCjpeg = ScanData(ReadFileBytes(output)) == ScanData(ReadFileBytes(result.conversion.conversionOutput));
-    }
-    const double cjpegStartUp = Median(cjpegStartUps);
-
-    // One target folder grows from empty to the largest size; the numbering
-    // and the sweep are measured at each size on the way.
-    const std::string gameFolder = work.MakeFolder("game");
-    WriteFileBytes(gameFolder + "\\UnrealTournament.exe", {});
-    const std::string targetFolder = work.MakeFolder("shots");
-    std::vector<NumberingResult> numbering;
-    {
-        SweepDriver driver(gameFolder, targetFolder);
-        uint32_t existing = 0;
-        auto growTo = [&](uint32_t count) {
-            CreateEmptyShots(targetFolder, existing + 1, count);
-            existing = count;
-        };
-        for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
-            for (uint32_t names : kNumberingFolderShots) {
-                if (names > existing && names <= kSweepFolderShots[folder]) {
-                    growTo(names);
-                    Progress("NextShotFileName over %u names", names);
-                    numbering.push_back({names, NextShotFileNameMilliseconds(targetFolder, names)});
-                }
-            }
-            growTo(kSweepFolderShots[folder]);
-            for (SizeResults& result : results) {
-                Progress("sweep of %u at %s into %u shots", kSweepShots, result.shot.Name().c_str(), existing);
-                result.sweepPerShot[folder] = SweepPerShot(driver, result.shot, gameFolder, targetFolder, existing);
-            }
-        }
-    }
-
+    MeasureCjpeg(files, results);
+    MeasureSweeps(work, results);
     Progress("peak memory");
-    const SizeResults& largest = results.back();
-    const CountersAround check = MeasureHeldBlock(work.Path() + "\\memory-check.txt");
-    const CountersAround memory = MeasureConversionMemory(largest.shot.bmpPath, work.Path() + "\\memory.jpg",
-                                                          work.Path() + "\\memory.txt");
+    results.memory = MeasureMemory(work, results.sizes.back());
 
-    std::string out;
-    out += "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " + WineVersion() +
-           "; quality " + std::to_string(kQuality) + " (compression 25), float DCT, baseline.\n";
+    std::string out = "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " +
+                      WineVersion() + "; quality " + std::to_string(kQuality) +
+                      " (compression 25), float DCT, baseline.\n";
     out += "Times in milliseconds: medians of at least " + std::to_string(kRepetitions) +
-           " runs, more for small pictures (about " + Fixed(kMeasureBudgetMs / 1000, 1) + " s of runs a figure); cjpeg.exe " +
-           std::to_string(kCjpegRepetitions) + " runs, sweeps at least " + std::to_string(kSweepRepetitions) + ".\n";
-
-    out += Heading("1, 2. The encoder alone and one conversion (ReadBitmapFile + WriteJpegFile)");
-    TextTable conversions({"size", "MPix", "JPEG KiB", "encoder", "MP/s", "conversion", "MP/s", "conv/enc",
-                           "cjpeg net", "conv/cjpeg", "same scan"});
-    for (const SizeResults& r : results) {
-        const ConversionFigures& c = r.conversion;
-        conversions.AddRow({r.shot.Name(), Fixed(r.shot.MegaPixels(), 2), Fixed(c.jpegBytes / 1024.0, 0), Ms(c.encoder),
-                            Fixed(r.shot.MegaPixels() * 1000 / c.encoder, 0), Ms(c.conversion),
-                            Fixed(r.shot.MegaPixels() * 1000 / c.conversion, 0), Ratio(c.conversion / c.encoder),
-                            Ms(r.cjpeg), Ratio(c.conversion / r.cjpeg), r.sameScanAsCjpeg ? "yes" : "no"});
-    }
-    out += conversions.Render();
-    out += "cjpeg net: cjpeg.exe -dct float -quality 75 -baseline, a run less the run before it on a 1x1\n"
-           "bitmap (start-up about " + Ms(cjpegStartUp) + " ms). same scan: its entropy-coded data is the conversion's.\n";
-
-    out += Heading("Where a conversion's time goes");
-    TextTable parts({"size", "ReadBitmapFile", "of it decoding", "EncodeJpeg", "write", "FlushFileBuffers",
-                     "sum", "conversion", "DeleteFileA"});
-    for (const SizeResults& r : results) {
-        const ConversionFigures& c = r.conversion;
-        parts.AddRow({r.shot.Name(), Ms(c.readBitmapFile), Ms(c.decode), Ms(c.encodeJpeg), Ms(c.unflushedWrite),
-                      Ms(c.flush), Ms(c.readBitmapFile + c.encodeJpeg + c.unflushedWrite + c.flush),
-                      Ms(c.conversion), Ms(c.deleteSource)});
-    }
-    out += parts.Render();
-    out += "decoding: DecodeBitmap from the file's bytes in memory; write: create, write and close the JPEG\n"
-           "unflushed; FlushFileBuffers: the flush alone on such a file just written; DeleteFileA: of a\n"
-           "source bitmap that is on the disk, as the sweep deletes each source.\n";
-
-    out += Heading("3. The sweep of " + std::to_string(kSweepShots) +
-                   " screenshots, convert and move, per screenshot, by shots already in the target folder");
-    std::vector<std::string> sweepHeadings{"size"};
-    for (uint32_t existing : kSweepFolderShots) sweepHeadings.push_back(Grouped(existing));
-    sweepHeadings.push_back("MP/s at " + Grouped(kSweepFolderShots[kSweepTargetFolder]));
-    for (uint32_t existing : kSweepFolderShots) sweepHeadings.push_back("sweep/enc " + Grouped(existing));
-    TextTable sweeps(sweepHeadings);
-    for (const SizeResults& r : results) {
-        std::vector<std::string> row{r.shot.Name()};
-        for (double perShot : r.sweepPerShot) row.push_back(Ms(perShot));
-        row.push_back(Fixed(r.shot.MegaPixels() * 1000 / r.sweepPerShot[kSweepTargetFolder], 0));
-        for (double perShot : r.sweepPerShot) row.push_back(Ratio(perShot / r.conversion.encoder));
-        sweeps.AddRow(row);
-    }
-    out += sweeps.Render();
-
-    out += Heading("4. NextShotFileName alone");
-    TextTable numberingTable({"names in folder", "per call", "per name, us"});
-    for (const NumberingResult& n : numbering) {
-        numberingTable.AddRow({Grouped(n.names), Ms(n.milliseconds), Fixed(n.milliseconds * 1000 / n.names, 2)});
-    }
-    out += numberingTable.Render();
-
-    const uint64_t pixelBytes = largest.shot.bitmap.pixels.size();
-    const uint64_t jpegBytes = largest.conversion.jpegBytes;
-    const double allowed = kMemoryPixelFactor * pixelBytes + jpegBytes + kMemorySlack;
-    const double peakWorkingSet = double(memory.after.peakWorkingSet) - double(memory.before.workingSet);
-    const double peakPagefile = double(memory.after.peakPagefile) - double(memory.before.pagefile);
-    const double checkWorkingSetPeak = double(check.after.peakWorkingSet) - double(check.before.workingSet);
-    const double checkPagefilePeak = double(check.after.peakPagefile) - double(check.before.pagefile);
-    const double checkPagefileHeld = double(check.during.pagefile) - double(check.before.pagefile);
-    auto closeTo = [](double measured, double expected) { return measured > 0.9 * expected && measured < 1.1 * expected; };
-    const bool workingSetPeakHolds = closeTo(checkWorkingSetPeak, kCheckBlockBytes);
-    const bool pagefilePeakHolds = closeTo(checkPagefilePeak, kCheckBlockBytes);
-    const bool startUpPeakHidesConversion = memory.after.peakWorkingSet == memory.before.peakWorkingSet;
-
-    out += Heading("5. Peak memory of one " + largest.shot.Name() + " conversion, in a fresh process");
-    TextTable memoryTable({"", "MiB", "x pixel bytes"});
-    memoryTable.AddRow({"pixel bytes of the bitmap", MiB(pixelBytes), "1.00"});
-    memoryTable.AddRow({"JPEG output", MiB(jpegBytes), Ratio(jpegBytes / double(pixelBytes))});
-    memoryTable.AddRow({"allowed: 1.3 x pixels + JPEG + 8 MiB", MiB(allowed), Ratio(allowed / pixelBytes)});
-    memoryTable.AddRow({"peak working set above the start", MiB(peakWorkingSet), Ratio(peakWorkingSet / pixelBytes)});
-    memoryTable.AddRow({"peak pagefile usage above the start", MiB(peakPagefile), Ratio(peakPagefile / pixelBytes)});
-    out += memoryTable.Render();
-    out += "Counter check: " + MiB(kCheckBlockBytes) + " MiB allocated, touched and freed raise PeakWorkingSetSize by " +
-           MiB(checkWorkingSetPeak) + " MiB (" + (workingSetPeakHolds ? "a true peak" : "NOT a true peak") +
-           "); PagefileUsage rises by " + MiB(checkPagefileHeld) + " MiB while held, PeakPagefileUsage by " +
-           MiB(checkPagefilePeak) + " MiB after the free (" + (pagefilePeakHolds ? "a true peak" : "NOT a true peak") +
-           ").\n";
-    if (startUpPeakHidesConversion) out += "The start-up's peak working set was above the conversion's: not measured.\n";
-
-    out += Heading("Targets");
-    TextTable targets({"target", "size", "measured", "limit", ""});
-    for (const SizeResults& r : results) {
-        if (r.shot.width < kLargeWidth) continue;
-        double ratio = r.conversion.conversion / r.conversion.encoder;
-        targets.AddRow({"conversion / encoder", r.shot.Name(), Ratio(ratio), Ratio(kConversionTarget),
-                        Verdict(ratio <= kConversionTarget)});
-    }
-    for (const SizeResults& r : results) {
-        double ratio = r.sweepPerShot[kSweepTargetFolder] / r.conversion.encoder;
-        targets.AddRow({"sweep into " + Grouped(kSweepFolderShots[kSweepTargetFolder]) + " / encoder", r.shot.Name(),
-                        Ratio(ratio), Ratio(kSweepTarget), Verdict(ratio <= kSweepTarget)});
-    }
-    const double measuredPeak = workingSetPeakHolds ? peakWorkingSet : peakPagefile;
-    targets.AddRow({std::string("peak memory, MiB (") + (workingSetPeakHolds ? "working set" : "pagefile") + ")",
-                    largest.shot.Name(), MiB(measuredPeak), MiB(allowed),
-                    Verdict(!startUpPeakHidesConversion && measuredPeak <= allowed)});
-    for (const SizeResults& r : results) {
-        targets.AddRow({"conversion / cjpeg net", r.shot.Name(), Ratio(r.conversion.conversion / r.cjpeg), "1.00",
-                        Verdict(r.conversion.conversion <= r.cjpeg)});
-    }
-    out += targets.Render();
-
+           " runs, more for small pictures (about " + Fixed(kMeasureBudgetMs / 1000, 1) +
+           " s of runs a figure);\ncjpeg.exe " + std::to_string(kCjpegRepetitions) + " runs, sweeps at least " +
+           std::to_string(kSweepRepetitions) + ".\n";
+    out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + TargetReport(results);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return 0;

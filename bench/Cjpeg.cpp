@@ -10,6 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <windows.h>
+
+namespace {
+
+constexpr DWORD kPauseMs = 30;
+
+}  // namespace
+
 Cjpeg::Cjpeg(std::string program, const std::string& folder)
     : program_(std::move(program)), tinyBmp_(folder + "\\1x1.bmp"), tinyJpg_(folder + "\\1x1-cjpeg.jpg") {
     if (!FileExists(program_)) throw std::runtime_error(program_ + " is missing: run scripts/build-deps.sh");
@@ -28,7 +36,10 @@ Cjpeg::Times Cjpeg::Measure(const std::string& bmpPath, const std::string& jpgPa
     return {Median(startUps), Median(nets)};
 }
 
+// Each run starts after a pause: Wine is still tearing the last process
+// down when its handle is signalled, and a start in that time takes longer.
 double Cjpeg::RunMilliseconds(const std::string& bmpPath, const std::string& jpgPath) const {
+    Sleep(kPauseMs);
     const std::string arguments = "-dct float -quality " + std::to_string(kQuality) + " -baseline -outfile " +
                                   Quoted(jpgPath) + " " + Quoted(bmpPath);
     Stopwatch watch;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -50,9 +51,9 @@ size_t EncodeWithLibjpeg(const Bitmap& bitmap, int quality) {
     return outputBytes;
 }
 
-ScopedHandle CreateNewFile(const std::string& path) {
-    DeleteFileA(path.c_str());
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+ScopedHandle CreateForWriting(const std::string& path) {
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw std::runtime_error("cannot create " + path);
     return file;
 }
@@ -62,6 +63,33 @@ void WriteAll(HANDLE file, const std::vector<uint8_t>& bytes) {
     if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written != bytes.size())
         throw std::runtime_error("cannot write a file");
 }
+
+// A new file for every run, all deleted at the end: a flush also commits the
+// deletions made before it, which belong to no write being measured.
+class NewFiles {
+public:
+    explicit NewFiles(std::string stem) : stem_(std::move(stem)) {}
+    ~NewFiles() {
+        for (const std::string& path : paths_) DeleteFileA(path.c_str());
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+
+    const std::string& Next() {
+        paths_.push_back(stem_ + std::to_string(paths_.size()) + ".jpg");
+        return paths_.back();
+    }
+    // The last file is kept.
+    std::string Keep() {
+        std::string path = paths_.back();
+        paths_.pop_back();
+        return path;
+    }
+
+private:
+    std::string stem_;
+    std::vector<std::string> paths_;
+};
 
 }  // namespace
 
@@ -76,39 +104,42 @@ Screenshot MakeScreenshot(int width, int height, const std::string& folder) {
     return shot;
 }
 
+void DropFromMemory(Screenshot& shot) {
+    shot.bmpBytes = std::string();
+    shot.bitmap = Bitmap();
+}
+
 ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& folder, int repetitions) {
     ConversionFigures figures;
     const std::string stem = folder + "\\" + shot.Name();
 
-    figures.encoder = MedianMilliseconds(repetitions, [&] { figures.jpegBytes = EncodeWithLibjpeg(shot.bitmap, kQuality); });
+    figures.encoder =
+        MedianMilliseconds(repetitions, [&] { figures.jpegBytes = EncodeWithLibjpeg(shot.bitmap, kQuality); });
     std::vector<uint8_t> jpeg;
     figures.encodeJpeg = MedianMilliseconds(repetitions, [&] { jpeg = EncodeJpeg(shot.bitmap, kQuality); });
-    if (jpeg.size() != figures.jpegBytes) throw std::runtime_error("EncodeJpeg and libjpeg differ in size at " + shot.Name());
+    if (jpeg.size() != figures.jpegBytes)
+        throw std::runtime_error("EncodeJpeg and libjpeg differ in size at " + shot.Name());
 
     figures.readBitmapFile = MedianMilliseconds(repetitions, [&] { ReadBitmapFile(shot.bmpPath); });
     figures.decode = MedianMilliseconds(repetitions, [&] {
-        MemoryByteSource source(std::span(reinterpret_cast<const uint8_t*>(shot.bmpBytes.data()), shot.bmpBytes.size()));
+        MemoryByteSource source(
+            std::span(reinterpret_cast<const uint8_t*>(shot.bmpBytes.data()), shot.bmpBytes.size()));
         DecodeBitmap(source);
     });
 
-    const std::string written = stem + "-write.jpg";
+    NewFiles written(stem + "-write");
     figures.unflushedWrite = MedianOfRuns(repetitions, [&] {
-        DeleteFileA(written.c_str());
         Stopwatch watch;
-        ScopedHandle file(CreateFileA(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) throw std::runtime_error("cannot create " + written);
-        WriteAll(file.get(), jpeg);
-        file.reset();
+        WriteAll(CreateForWriting(written.Next()).get(), jpeg);
         return watch.Milliseconds();
     });
     figures.flush = MedianOfRuns(repetitions, [&] {
-        ScopedHandle file = CreateNewFile(written);
+        ScopedHandle file = CreateForWriting(written.Next());
         WriteAll(file.get(), jpeg);
         Stopwatch watch;
-        if (!FlushFileBuffers(file.get())) throw std::runtime_error("cannot flush " + written);
+        if (!FlushFileBuffers(file.get())) throw std::runtime_error("cannot flush a file");
         return watch.Milliseconds();
     });
-    DeleteFileA(written.c_str());
 
     const std::string source = stem + "-source.bmp";
     figures.deleteSource = MedianOfRuns(repetitions, [&] {
@@ -118,12 +149,13 @@ ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& f
         return watch.Milliseconds();
     });
 
-    figures.conversionOutput = stem + "-converted.jpg";
+    NewFiles converted(stem + "-converted");
     figures.conversion = MedianOfRuns(repetitions, [&] {
-        DeleteFileA(figures.conversionOutput.c_str());
+        const std::string& output = converted.Next();
         Stopwatch watch;
-        WriteJpegFile(ReadBitmapFile(shot.bmpPath), figures.conversionOutput, kQuality);
+        WriteJpegFile(ReadBitmapFile(shot.bmpPath), output, kQuality);
         return watch.Milliseconds();
     });
+    figures.conversionOutput = converted.Keep();
     return figures;
 }

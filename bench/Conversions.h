@@ -4,6 +4,7 @@
 #include "imaging/Bitmap.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The quality the program uses at its default compression of 25.
@@ -19,10 +20,15 @@ struct Screenshot {
     Bitmap bitmap;
 
     double MegaPixels() const { return static_cast<double>(width) * height / 1e6; }
+    uint64_t PixelBytes() const { return uint64_t{3} * width * height; }
     std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
 };
 
 Screenshot MakeScreenshot(int width, int height, const std::string& folder);
+// Frees the bytes and the picture, leaving the file. Wine starts a process by
+// forking the one that starts it, so every start of cjpeg.exe takes longer
+// the more memory the bench holds.
+void DropFromMemory(Screenshot& shot);
 
 // Milliseconds, each the median of the repetitions.
 struct ConversionFigures {

@@ -25,7 +25,8 @@ std::string WorkFolder::MakeFolder(const std::string& name) const {
 namespace {
 
 ScopedHandle CreateAndWrite(const std::string& path, const std::string& bytes) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw std::runtime_error("cannot create " + path);
     DWORD written = 0;
     if (!bytes.empty() &&

@@ -40,7 +40,8 @@ inline constexpr int kMaximumRepetitions = 200;
 template <class Run>
 double MedianOfRuns(int repetitions, Run&& run) {
     double first = run();
-    if (first > 0) repetitions = std::clamp(static_cast<int>(kMeasureBudgetMs / first), repetitions, kMaximumRepetitions);
+    if (first > 0)
+        repetitions = std::clamp(static_cast<int>(kMeasureBudgetMs / first), repetitions, kMaximumRepetitions);
     std::vector<double> samples;
     for (int i = 0; i < repetitions; ++i) samples.push_back(run());
     return Median(std::move(samples));
