@@ -84,10 +84,22 @@ void FlushToDisk(const std::string& path) {
     if (!flushed) throw std::runtime_error("Cannot flush the copy " + path);
 }
 
+// CopyFileA reads a file that another program still has open for writing
+// (the game still writing a shot), so it would copy a shot cut short and
+// report success. Holding the source open for reading, with only reading and
+// deleting shared, refuses such a writer, as reading a bitmap does.
+ScopedHandle OpenAgainstWriters(const std::string& path) {
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file) throw std::runtime_error("Cannot open file " + path);
+    return file;
+}
+
 void MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
                      const std::string& outputFolder) {
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
+        ScopedHandle noWriters = OpenAgainstWriters(source);
         std::string output = TFrmQuillmere::NextShotFileName(outputFolder, ".bmp");
         if (!CopyFileA(source.c_str(), output.c_str(), FALSE)) throw std::runtime_error("Cannot copy " + source);
         FlushToDisk(output);
