@@ -9,15 +9,16 @@ if(QUILLMERE_WINDOWS)
       ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 endif()
 
-# quillmere_add_test(NAME SOURCES ... [LIBS ...] [DESKTOP])
+# quillmere_add_test(NAME SOURCES ... [LIBS ...] [DESKTOP] [PROPERTIES ...])
 # DESKTOP marks tests that use windows, the tray or message boxes: they share
-# one Wine desktop and tray, so they run one at a time.
+# one Wine desktop and tray, so they run one at a time. PROPERTIES are added
+# to every test of the suite (for a ctest fixture, say).
 function(quillmere_add_test name)
-  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  set(props TIMEOUT 120)
+  set(props TIMEOUT 120 ${T_PROPERTIES})
   if(T_DESKTOP)
     list(APPEND props RESOURCE_LOCK wine_desktop)
   endif()

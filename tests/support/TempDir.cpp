@@ -7,8 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
-
 void RemoveTree(const std::string& path) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
@@ -29,8 +27,6 @@ void RemoveTree(const std::string& path) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(path.c_str());
 }
-
-}  // namespace
 
 TempDir::TempDir() {
     static std::atomic<unsigned> counter{0};

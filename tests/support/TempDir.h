@@ -24,4 +24,6 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// Removes the folder with everything in it, read-only and hidden entries too.
+void RemoveTree(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
