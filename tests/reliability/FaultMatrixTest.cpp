@@ -125,11 +125,6 @@ struct Screenshot {
     int outputs = 0;                    // found at the last check
 };
 
-struct Tally {
-    int kept = 0;     // still in the game folder, unchanged, with no output
-    int handled = 0;  // with its output
-};
-
 // Moves the target folder away as soon as the sweep has begun to write into
 // it, as when the user renames or removes it: moved rather than removed, so
 // that what the sweep wrote there can still be counted.
@@ -165,22 +160,21 @@ class FaultMatrix : public testing::TestWithParam<FaultCase> {
 protected:
     void SetUp() override {
         ASSERT_EQ(TrayIconCount(), 0) << "an icon is left in the tray";
-        const FaultCase& row = GetParam();
         gameFolder_ = scratch_.subfolder("System");
         targetFolder_ = scratch_.subfolder("Shots");
         awayFolder_ = scratch_.file("Shots moved away");
-        if (row.fault == Fault::TargetReadOnly || row.fault == Fault::DiskFull) {
+        if (row().fault == Fault::TargetReadOnly || row().fault == Fault::DiskFull) {
             SmallDisks disks = ReadSmallDisks();
             if (!disks.skipped.empty()) GTEST_SKIP() << "no small file system: " << disks.skipped;
-            if (row.fault == Fault::TargetReadOnly) {
+            if (row().fault == Fault::TargetReadOnly) {
                 targetFolder_ = disks.readOnly;
             } else {
                 fullDisk_ = disks.full;
-                RemoveTree(fullDisk_ + "\\" + row.name);  // left by a test that was ended
+                std::string onDisk = fullDisk_ + "\\" + row().name;
+                RemoveTree(onDisk);  // left by a run that was ended
                 DeleteFileA(FillerPath().c_str());
-                std::string onDisk = fullDisk_ + "\\" + row.name;
                 ASSERT_TRUE(CreateDirectoryA(onDisk.c_str(), nullptr));
-                (row.action == Action::ConvertInPlace ? gameFolder_ : targetFolder_) = onDisk;
+                (row().action == Action::ConvertInPlace ? gameFolder_ : targetFolder_) = onDisk;
             }
         }
     }
@@ -217,7 +211,7 @@ protected:
         switch (row().fault) {
         // Large enough that the sweep is still writing when the folder goes.
         case Fault::TargetRemovedDuringSweep: return {{1600, 1200}, {1601, 1201}, {1602, 1202}, {1603, 1203}};
-        // Outputs of many pages, so that the room left is a matter of whole files.
+        // The game's files fit on the small disk, with room to fill.
         case Fault::DiskFull: return {{240, 160}, {241, 161}, {242, 162}};
         default: return {{64, 48}, {65, 49}, {66, 50}};
         }
@@ -378,9 +372,9 @@ protected:
     // Lets the game close and waits until the sweep that follows is over:
     // until it has changed the folders or opened a message box, and then
     // until the program handles messages again. A sweep runs inside one timer
-    // tick and handles none while it works, but Wine's tray calls answer
-    // messages sent meanwhile, so a message box may come just after.
-    MessageBoxInfo CloseTheGameAndWaitForTheSweep(StandInGame& game) {
+    // tick and handles no messages, except while its last tray call waits for
+    // the tray's process, which may be just before its message box opens.
+    MessageBoxInfo CloseTheGameAndWaitForTheSweep(StandInGame& game, bool messageExpected) {
         std::map<std::string, uint64_t> before = FolderState();
         EXPECT_TRUE(game.Stop());
         EXPECT_TRUE(WaitUntil([&] { return !MessageBoxes(pid()).empty() || FolderState() != before; }, 15000))
@@ -388,7 +382,7 @@ protected:
         DWORD_PTR ignored = 0;
         EXPECT_TRUE(SendMessageTimeoutA(form_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored))
             << "the program does not handle messages";
-        return WaitForMessageBox(pid(), 1000);
+        return WaitForMessageBox(pid(), messageExpected ? kDefaultTimeoutMs : 1000);
     }
 
     // A poll sees the game only while its window is there: the program
@@ -400,8 +394,9 @@ protected:
     }
 
     // Every screenshot is still in the game folder as it was, with no
-    // output, or has its output; nothing else was written.
-    Tally CheckNothingLost() {
+    // output, or has its output; nothing else was written. Returns how many
+    // are still there.
+    int CheckNothingLost() {
         for (Screenshot& shot : originals_) shot.outputs = 0;
         for (const std::string& folder : {OutputFolder(), awayFolder_}) {
             for (const std::string& name : NamesIn(folder, OutputPattern())) {
@@ -422,21 +417,20 @@ protected:
             }
         }
         std::map<std::string, std::string> sources = FilesIn(gameFolder_, "shot*.bmp");
-        Tally tally;
+        int kept = 0;
         for (const Screenshot& shot : originals_) {
             bool stays = sources.count(shot.name) && sources[shot.name] == shot.bytes;
             if (shot.outputs == 0) {
                 EXPECT_TRUE(stays) << shot.name << " is lost";
-                ++tally.kept;
+                ++kept;
                 continue;
             }
-            ++tally.handled;
             if (!CanRepeat()) {
                 EXPECT_FALSE(stays) << shot.name << " was handled and is still in the game folder";
                 EXPECT_EQ(shot.outputs, 1) << shot.name << " was handled more than once";
             }
         }
-        return tally;
+        return kept;
     }
 
     // After each sweep: the program runs and shows the message or none, the
@@ -458,11 +452,11 @@ protected:
         EXPECT_TRUE(MessageBoxes(pid()).empty()) << "another message box is open";
         ASSERT_TRUE(program_.process().Running()) << "the program has ended";
         EXPECT_TRUE(WaitForTrayPicture(TrayPicture::Enabled)) << "the tray does not show the watching picture";
-        Tally tally = CheckNothingLost();
+        int kept = CheckNothingLost();
         if (message) {
-            EXPECT_GE(tally.kept, 1) << "a failed sweep handled everything";
+            EXPECT_GE(kept, 1) << "a failed sweep handled everything";
         } else {
-            EXPECT_EQ(tally.kept, 0) << "a sweep without a message left screenshots";
+            EXPECT_EQ(kept, 0) << "a sweep without a message left screenshots";
         }
     }
 
@@ -497,7 +491,7 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         RecordScreenshots();
         ASSERT_NO_FATAL_FAILURE(MakeFaultWhileTheGameRuns());
         LetAPollSeeTheGame(started);
-        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game);
+        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().firstMessage != nullptr);
         ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().firstMessage));
     }
     if (row().fault == Fault::OutputNameHeldOpen) {
@@ -513,7 +507,7 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         ULONGLONG started = GetTickCount64();
         RecordScreenshots();
         LetAPollSeeTheGame(started);
-        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game);
+        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().secondMessage != nullptr);
         ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().secondMessage));
     }
 
