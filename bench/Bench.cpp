@@ -32,8 +32,9 @@ struct Size {
 
 constexpr std::array kSizes{Size{640, 480}, Size{1024, 768}, Size{1920, 1080}, Size{2560, 1440}, Size{3840, 2160}};
 
+constexpr int kConversionRounds = 3;
 constexpr int kRepetitions = 7;
-constexpr int kCjpegRepetitions = 15;
+constexpr int kCjpegRepetitions = 31;
 constexpr int kSweepRepetitions = 3;
 constexpr uint32_t kSweepShots = 20;
 constexpr std::array<uint32_t, 3> kSweepFolderShots{0, 1000, 10000};
@@ -74,6 +75,7 @@ struct SizeResults {
     Screenshot shot;
     ConversionFigures conversion;
     double cjpeg = 0;  // net of start-up
+    double cjpegSpread = 0;
     bool sameScanAsCjpeg = false;
     std::array<double, kSweepFolderShots.size()> sweepPerShot{};
 };
@@ -149,16 +151,20 @@ std::string ScanData(const std::string& jpeg) {
 }
 
 void MeasureCjpeg(const std::string& folder, Results& results) {
+    Progress("cjpeg.exe");
     Cjpeg cjpeg(WineDrivePath(QUILLMERE_CJPEG_UNIX_PATH), folder);
+    std::vector<Cjpeg::Job> jobs;
+    for (const SizeResults& size : results.sizes)
+        jobs.push_back({size.shot.bmpPath, folder + "\\" + size.shot.Name() + "-cjpeg.jpg"});
+    std::vector<Cjpeg::Times> times = cjpeg.Measure(jobs, kCjpegRepetitions);
     std::vector<double> startUps;
-    for (SizeResults& size : results.sizes) {
-        Progress("cjpeg.exe at %s", size.shot.Name().c_str());
-        std::string output = folder + "\\" + size.shot.Name() + "-cjpeg.jpg";
-        Cjpeg::Times times = cjpeg.Measure(size.shot.bmpPath, output, kCjpegRepetitions);
-        size.cjpeg = times.net;
-        startUps.push_back(times.startUp);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SizeResults& size = results.sizes[i];
+        size.cjpeg = times[i].net;
+        size.cjpegSpread = times[i].spread;
+        startUps.push_back(times[i].startUp);
         size.sameScanAsCjpeg =
-            ScanData(ReadFileBytes(output)) == ScanData(ReadFileBytes(size.conversion.conversionOutput));
+            ScanData(ReadFileBytes(jobs[i].jpgPath)) == ScanData(ReadFileBytes(size.conversion.conversionOutput));
     }
     results.cjpegStartUp = Median(startUps);
 }
@@ -226,18 +232,19 @@ std::string Heading(const std::string& title) { return "\n" + title + "\n\n"; }
 std::string ConversionReport(const Results& results) {
     std::string out = Heading("1, 2. The encoder alone and one conversion (ReadBitmapFile + WriteJpegFile)");
     TextTable table({"size", "MPix", "JPEG KiB", "encoder", "MP/s", "conversion", "MP/s", "conv/enc", "cjpeg net",
-                     "conv/cjpeg", "same scan"});
+                     "+-", "conv/cjpeg", "same scan"});
     for (const SizeResults& r : results.sizes) {
         const ConversionFigures& c = r.conversion;
         table.AddRow({r.shot.Name(), Fixed(r.shot.MegaPixels(), 2), Fixed(c.jpegBytes / 1024.0, 0), Ms(c.encoder),
                       MPs(r.shot, c.encoder), Ms(c.conversion), MPs(r.shot, c.conversion),
-                      Ratio(c.conversion / c.encoder), Ms(r.cjpeg), Ratio(c.conversion / r.cjpeg),
+                      Ratio(c.conversion / c.encoder), Ms(r.cjpeg), Ms(r.cjpegSpread), Ratio(c.conversion / r.cjpeg),
                       r.sameScanAsCjpeg ? "yes" : "no"});
     }
     out += table.Render();
     out += "cjpeg net: cjpeg.exe -dct float -quality 75 -baseline, a run less the run before it on a 1x1\n"
            "bitmap (start-up about " +
-           Ms(results.cjpegStartUp) + " ms). same scan: its entropy-coded data is the conversion's.\n";
+           Ms(results.cjpegStartUp) + " ms); +-: half the interquartile range of those differences.\n"
+           "same scan: its entropy-coded data is the conversion's.\n";
 
     out += Heading("Where a conversion's time goes, each part measured on its own");
     TextTable parts({"size", "ReadBitmapFile", "of it decoding", "EncodeJpeg", "write", "FlushFileBuffers", "sum",
@@ -336,12 +343,22 @@ int RunBench() {
 
     Results results;
     for (const Size& size : kSizes) {
-        Progress("encoder and conversion at %dx%d", size.width, size.height);
-        SizeResults result;
-        result.shot = MakeScreenshot(size.width, size.height, files);
-        result.conversion = MeasureConversion(result.shot, files, kRepetitions);
-        DropFromMemory(result.shot);
-        results.sizes.push_back(std::move(result));
+        results.sizes.emplace_back();
+        results.sizes.back().shot = MakeScreenshot(size.width, size.height, files);
+    }
+    // Rounds over all sizes, so that a busy moment of the machine does not
+    // fall on one size alone.
+    std::vector<std::vector<ConversionFigures>> rounds(results.sizes.size());
+    for (int round = 1; round <= kConversionRounds; ++round) {
+        for (size_t i = 0; i < results.sizes.size(); ++i) {
+            const Screenshot& shot = results.sizes[i].shot;
+            Progress("encoder and conversion at %s, round %d of %d", shot.Name().c_str(), round, kConversionRounds);
+            rounds[i].push_back(MeasureConversion(shot, files, kRepetitions));
+        }
+    }
+    for (size_t i = 0; i < results.sizes.size(); ++i) {
+        results.sizes[i].conversion = MedianOfRounds(rounds[i]);
+        DropFromMemory(results.sizes[i].shot);
     }
     MeasureCjpeg(files, results);
     MeasureSweeps(work, results);
@@ -351,9 +368,10 @@ int RunBench() {
     std::string out = "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " +
                       WineVersion() + "; quality " + std::to_string(kQuality) +
                       " (compression 25), float DCT, baseline.\n";
-    out += "Times in milliseconds: medians of at least " + std::to_string(kRepetitions) +
-           " runs, more for small pictures (about " + Fixed(kMeasureBudgetMs / 1000, 1) +
-           " s of runs a figure);\ncjpeg.exe " + std::to_string(kCjpegRepetitions) + " runs, sweeps at least " +
+    out += "Times in milliseconds. Encoder and conversion: the median of " + std::to_string(kConversionRounds) +
+           " rounds, each the median of at least " + std::to_string(kRepetitions) +
+           " runs\n(more for small pictures, about " + Fixed(kMeasureBudgetMs / 1000, 1) +
+           " s of runs). cjpeg.exe: " + std::to_string(kCjpegRepetitions) + " runs; sweeps: at least " +
            std::to_string(kSweepRepetitions) + ".\n";
     out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + TargetReport(results);
     std::fputs(out.c_str(), stdout);

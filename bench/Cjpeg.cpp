@@ -6,6 +6,7 @@
 #include "bench/Timing.h"
 #include "tools/shots/Shots.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -24,16 +25,24 @@ Cjpeg::Cjpeg(std::string program, const std::string& folder)
     WriteFileBytes(tinyBmp_, shots::BmpFile(shots::MakeShot(1, 1)));
 }
 
-Cjpeg::Times Cjpeg::Measure(const std::string& bmpPath, const std::string& jpgPath, int repetitions) const {
+std::vector<Cjpeg::Times> Cjpeg::Measure(const std::vector<Job>& jobs, int repetitions) const {
     RunMilliseconds(tinyBmp_, tinyJpg_);
-    RunMilliseconds(bmpPath, jpgPath);
-    std::vector<double> startUps, nets;
+    std::vector<std::vector<double>> startUps(jobs.size()), nets(jobs.size());
     for (int i = 0; i < repetitions; ++i) {
-        double startUp = RunMilliseconds(tinyBmp_, tinyJpg_);
-        startUps.push_back(startUp);
-        nets.push_back(RunMilliseconds(bmpPath, jpgPath) - startUp);
+        for (size_t job = 0; job < jobs.size(); ++job) {
+            double startUp = RunMilliseconds(tinyBmp_, tinyJpg_);
+            startUps[job].push_back(startUp);
+            nets[job].push_back(RunMilliseconds(jobs[job].bmpPath, jobs[job].jpgPath) - startUp);
+        }
     }
-    return {Median(startUps), Median(nets)};
+    std::vector<Times> times;
+    for (size_t job = 0; job < jobs.size(); ++job) {
+        std::vector<double>& net = nets[job];
+        std::sort(net.begin(), net.end());
+        double spread = (net[net.size() * 3 / 4] - net[net.size() / 4]) / 2;
+        times.push_back({Median(startUps[job]), Median(net), spread});
+    }
+    return times;
 }
 
 // Each run starts after a pause: Wine is still tearing the last process

@@ -3,6 +3,7 @@
 // reference: whole runs timed from process start to exit.
 
 #include <string>
+#include <vector>
 
 class Cjpeg {
 public:
@@ -12,11 +13,19 @@ public:
     struct Times {
         double startUp = 0;  // a run over the 1x1 bitmap
         double net = 0;      // a run over the bitmap less a start-up
+        double spread = 0;   // half the interquartile range of the net times
     };
 
-    // Runs over the 1x1 bitmap and over the bitmap take turns, so that a
-    // drift of the start-up cancels; net is the median of their differences.
-    Times Measure(const std::string& bmpPath, const std::string& jpgPath, int repetitions) const;
+    struct Job {
+        std::string bmpPath;
+        std::string jpgPath;
+    };
+
+    // Each repetition runs every job once, each after a run over the 1x1
+    // bitmap: the start-up's drift cancels in the differences, and a busy
+    // moment of the machine falls on every job alike. net is the median of
+    // a job's differences.
+    std::vector<Times> Measure(const std::vector<Job>& jobs, int repetitions) const;
 
 private:
     double RunMilliseconds(const std::string& bmpPath, const std::string& jpgPath) const;

@@ -104,6 +104,19 @@ Screenshot MakeScreenshot(int width, int height, const std::string& folder) {
     return shot;
 }
 
+ConversionFigures MedianOfRounds(const std::vector<ConversionFigures>& rounds) {
+    ConversionFigures figures = rounds.back();
+    for (double ConversionFigures::*figure :
+         {&ConversionFigures::encoder, &ConversionFigures::encodeJpeg, &ConversionFigures::readBitmapFile,
+          &ConversionFigures::decode, &ConversionFigures::unflushedWrite, &ConversionFigures::flush,
+          &ConversionFigures::deleteSource, &ConversionFigures::conversion}) {
+        std::vector<double> values;
+        for (const ConversionFigures& round : rounds) values.push_back(round.*figure);
+        figures.*figure = Median(values);
+    }
+    return figures;
+}
+
 void DropFromMemory(Screenshot& shot) {
     shot.bmpBytes = std::string();
     shot.bitmap = Bitmap();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The quality the program uses at its default compression of 25.
 inline constexpr int kQuality = 75;
@@ -45,3 +46,5 @@ struct ConversionFigures {
 };
 
 ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& folder, int repetitions);
+// Each figure the median of its rounds.
+ConversionFigures MedianOfRounds(const std::vector<ConversionFigures>& rounds);

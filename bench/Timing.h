@@ -31,7 +31,7 @@ inline double Median(std::vector<double> samples) {
 
 // Small pictures are measured more often, to about kMeasureBudgetMs per
 // figure, so that their medians hold still on a busy machine.
-inline constexpr double kMeasureBudgetMs = 300;
+inline constexpr double kMeasureBudgetMs = 100;
 inline constexpr int kMaximumRepetitions = 200;
 
 // run() measures one repetition itself and returns its milliseconds, so that
