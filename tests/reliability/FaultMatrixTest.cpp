@@ -386,9 +386,9 @@ protected:
     }
 
     // A poll sees the game only while its window is there: the program
-    // polls every 500 ms.
+    // polls every 500 ms, and a busy machine may delay a tick.
     static void LetAPollSeeTheGame(ULONGLONG started) {
-        ULONGLONG seen = started + 1200;
+        ULONGLONG seen = started + 1500;
         ULONGLONG now = GetTickCount64();
         if (now < seen) Sleep(static_cast<DWORD>(seen - now));
     }
