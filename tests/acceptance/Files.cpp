@@ -60,6 +60,12 @@ std::vector<std::string> ShotNames(int first, int count, const std::string& exte
     return names;
 }
 
+std::pair<int, int> JpegSize(const std::string& bytes) {
+    if (bytes.empty()) return {0, 0};
+    DecodedJpeg decoded = DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return {static_cast<int>(decoded.width), static_cast<int>(decoded.height)};
+}
+
 double MeanColourError(const std::string& jpegFile, const shots::Picture& picture) {
     std::string bytes = ReadWholeFile(jpegFile);
     DecodedJpeg decoded = DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end()));

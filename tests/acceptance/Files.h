@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace acceptance {
@@ -19,6 +20,10 @@ std::map<std::string, std::string> Contents(const std::string& folder);
 
 // "shot1.jpg", "shot2.jpg", ... count names from first on.
 std::vector<std::string> ShotNames(int first, int count, const std::string& extension);
+
+// The width and height in a JPEG file's bytes, 0 x 0 for none; throws when
+// they do not decode.
+std::pair<int, int> JpegSize(const std::string& bytes);
 
 // The mean difference, per colour channel of every pixel, between a JPEG
 // file's pixels and the screenshot picture it was made from; throws when the

@@ -60,7 +60,7 @@ bool QuillmereUser::WaitForSweptFolder(const std::string& folder, DWORD timeoutM
            WaitForTrayPicture(TrayPicture::Enabled, timeoutMs);
 }
 
-bool QuillmereUser::ChooseFromTrayMenu(HWND form, int item) {
+bool QuillmereUser::ChooseFromTrayMenu(HWND form, TrayMenuItem item) {
     TrayMouse(form, WM_RBUTTONDOWN);
     HWND menu = WaitForPopupMenu(pid());
     return menu && ChooseMenuItem(menu, item);

@@ -20,6 +20,9 @@ constexpr char kFormClass[] = "TFrmQuillmere";
 // The poll interval of a start straight into the tray.
 constexpr DWORD kMinimizedPollMs = 500;
 
+// The tray menu's items, top to bottom.
+enum TrayMenuItem { kShowOptions, kVisitVelbrook, kExit };
+
 using ShotSizes = std::vector<std::pair<int, int>>;  // width, height; 0, 0 for a zero-length file
 
 class QuillmereUser : public testing::Test {
@@ -44,7 +47,7 @@ protected:
     bool WaitForSweptFolder(const std::string& folder, DWORD timeoutMs = 10000);
 
     // Right click on the tray icon, then the menu item at this position.
-    bool ChooseFromTrayMenu(HWND form, int item);
+    bool ChooseFromTrayMenu(HWND form, TrayMenuItem item);
     // Exit from the tray menu; the program ends with code 0.
     void ExitFromTheTray(HWND form);
 
@@ -52,8 +55,5 @@ protected:
     TempDir system;
     TempDir target;
 };
-
-// Tray menu items, top to bottom.
-constexpr int kShowOptions = 0, kVisitVelbrook = 1, kExit = 2;
 
 }  // namespace acceptance

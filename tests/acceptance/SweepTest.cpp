@@ -32,26 +32,13 @@ void ExpectJpegsOfTheShots(const std::string& folder, const std::vector<std::str
     for (unsigned seed = 0; seed < shots.size(); ++seed) seeds[shots[seed]] = seed;
     std::vector<std::pair<int, int>> sizesSeen;
     for (const std::string& name : outputs) {
-        std::string path = folder + "\\" + name;
-        std::string bytes = ReadWholeFile(path);
-        if (bytes.empty()) {
-            sizesSeen.emplace_back(0, 0);
-            continue;
-        }
-        bool matched = false;
-        for (const auto& [size, seed] : seeds) {
-            if (size.first == 0) continue;
-            try {
-                double error = MeanColourError(path, shots::MakeShot(size.first, size.second, seed));
-                EXPECT_LT(error, kMaxColourError) << name << " as " << size.first << "x" << size.second;
-                sizesSeen.push_back(size);
-                matched = true;
-                break;
-            } catch (const std::runtime_error&) {
-                // another size
-            }
-        }
-        EXPECT_TRUE(matched) << name << " is none of the screenshots";
+        const std::string path = folder + "\\" + name;
+        const std::pair<int, int> size = JpegSize(ReadWholeFile(path));
+        sizesSeen.push_back(size);
+        auto shot = seeds.find(size);
+        if (size.first == 0 || shot == seeds.end()) continue;
+        EXPECT_LT(MeanColourError(path, shots::MakeShot(size.first, size.second, shot->second)), kMaxColourError)
+            << name;
     }
     std::vector<std::pair<int, int>> sizesWritten = shots;
     std::sort(sizesSeen.begin(), sizesSeen.end());

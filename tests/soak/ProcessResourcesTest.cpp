@@ -47,7 +47,6 @@ TEST_P(ProcessResources, SeeALeakFromOutside) {
     ResourceCounts after = MeasureProcess(target.id());
 
     EXPECT_GE(leak.growth(before, after), leak.atLeast);
-    target.Kill();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,6 @@
 #include "tests/acceptance/FolderPicker.h"
 #include "tests/acceptance/SettingsFile.h"
 #include "tests/acceptance/driver/Driver.h"
-#include "tests/imaging/JpegInspection.h"
 #include "tests/support/TempDir.h"
 #include "ui/ControlIds.h"
 
@@ -13,7 +12,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +28,9 @@ constexpr DWORD kSweepTimeoutMs = 10000;
 // Above the numbers the game takes in one cycle, so it never takes this one.
 constexpr char kFailingName[] = "shot0050.bmp";
 constexpr char kExeName[] = "UnrealTournament.exe";
+// The tray menu's items, top to bottom: Show Options, Visit Velbrook, Exit.
+constexpr int kShowOptionsItem = 0;
+constexpr int kExitItem = 2;
 
 constexpr char kConversionMessage[] =
     "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
@@ -76,12 +78,6 @@ std::pair<int, int> BitmapSize(const std::string& bytes) {
         return static_cast<int>(value);
     };
     return {le32(18), le32(22)};
-}
-
-std::pair<int, int> JpegSize(const std::string& bytes) {
-    if (bytes.empty()) return {0, 0};
-    DecodedJpeg decoded = DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    return {static_cast<int>(decoded.width), static_cast<int>(decoded.height)};
 }
 
 // The number of an output name shot<N><extension>, N in canonical decimal;
@@ -308,7 +304,7 @@ void Session::CheckHandled(const FileContents& handled, const std::vector<std::s
         if (action_ == Action::Move) {
             outputBytes.push_back(bytes);
         } else {
-            outputSizes.push_back(JpegSize(bytes));
+            outputSizes.push_back(acceptance::JpegSize(bytes));
         }
     }
     if (action_ == Action::Move) {
@@ -349,7 +345,7 @@ void Session::ShowByLeftClick() {
 void Session::ShowOptionsFromMenu() {
     TrayMouse(form_, WM_RBUTTONDOWN);
     HWND menu = WaitForPopupMenu(pid());
-    Require(menu && ChooseMenuItem(menu, 0), "Show Options cannot be chosen");
+    Require(menu && ChooseMenuItem(menu, kShowOptionsItem), "Show Options cannot be chosen");
     Require(WaitVisible(form_), "Show Options shows no window");
     Require(WaitForTrayIconCount(0), "the icon stays in the tray");
 }
@@ -386,7 +382,7 @@ void Session::CloseToTray() {
 void Session::Exit() {
     TrayMouse(form_, WM_RBUTTONDOWN);
     HWND menu = WaitForPopupMenu(pid());
-    Require(menu && ChooseMenuItem(menu, 2), "Exit cannot be chosen");
+    Require(menu && ChooseMenuItem(menu, kExitItem), "Exit cannot be chosen");
     Require(quillmere_.process().WaitForExit(), "Quillmere does not end");
     Require(quillmere_.process().ExitCode() == 0, "Quillmere ends with code " +
                                                       std::to_string(quillmere_.process().ExitCode()));
