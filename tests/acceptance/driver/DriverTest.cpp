@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Ini, ProgramFolder,
 TEST_F(DriverTest, ReadsControlsInsideAGroupBox) {
     HWND form = StartTarget();
     ASSERT_NE(form, nullptr);
+    // The window can be found while it is still creating its controls; it is
+    // shown once they are all there.
+    ASSERT_TRUE(WaitVisible(form));
     EXPECT_EQ(ControlText(form, kIdEdit), "C:\\Games\\UnrealTournament\\System");
     EXPECT_TRUE(IsChecked(form, kIdCheck));
     EXPECT_FALSE(IsChecked(form, kIdRadioA));
