@@ -1,6 +1,7 @@
 #include "tests/acceptance/QuillmereUser.h"
 
 #include "tests/acceptance/Files.h"
+#include "tests/acceptance/TrayMenu.h"
 
 namespace acceptance {
 
@@ -61,8 +62,7 @@ bool QuillmereUser::WaitForSweptFolder(const std::string& folder, DWORD timeoutM
 }
 
 bool QuillmereUser::ChooseFromTrayMenu(HWND form, TrayMenuItem item) {
-    TrayMouse(form, WM_RBUTTONDOWN);
-    HWND menu = WaitForPopupMenu(pid());
+    HWND menu = OpenTrayMenu(form, pid());
     return menu && ChooseMenuItem(menu, item);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/acceptance/Files.h"
 #include "tests/acceptance/FolderPicker.h"
 #include "tests/acceptance/SettingsFile.h"
+#include "tests/acceptance/TrayMenu.h"
 #include "tests/acceptance/driver/Driver.h"
 #include "tests/support/TempDir.h"
 #include "ui/ControlIds.h"
@@ -330,8 +331,7 @@ void Session::PlaceFailingScreenshot() {
 }
 
 void Session::OpenAndCloseMenu() {
-    TrayMouse(form_, WM_RBUTTONDOWN);
-    HWND menu = WaitForPopupMenu(pid());
+    HWND menu = acceptance::OpenTrayMenu(form_, pid());
     Require(menu != nullptr, "the tray menu does not open");
     Require(DismissMenu(menu), "the tray menu does not close");
 }
@@ -343,8 +343,7 @@ void Session::ShowByLeftClick() {
 }
 
 void Session::ShowOptionsFromMenu() {
-    TrayMouse(form_, WM_RBUTTONDOWN);
-    HWND menu = WaitForPopupMenu(pid());
+    HWND menu = acceptance::OpenTrayMenu(form_, pid());
     Require(menu && ChooseMenuItem(menu, kShowOptionsItem), "Show Options cannot be chosen");
     Require(WaitVisible(form_), "Show Options shows no window");
     Require(WaitForTrayIconCount(0), "the icon stays in the tray");
@@ -380,8 +379,7 @@ void Session::CloseToTray() {
 }
 
 void Session::Exit() {
-    TrayMouse(form_, WM_RBUTTONDOWN);
-    HWND menu = WaitForPopupMenu(pid());
+    HWND menu = acceptance::OpenTrayMenu(form_, pid());
     Require(menu && ChooseMenuItem(menu, kExitItem), "Exit cannot be chosen");
     Require(quillmere_.process().WaitForExit(), "Quillmere does not end");
     Require(quillmere_.process().ExitCode() == 0, "Quillmere ends with code " +
