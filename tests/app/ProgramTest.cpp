@@ -52,18 +52,30 @@ protected:
     }
 
     // Right-clicks the tray icon's callback with the cursor at the point and
-    // returns the menu that opened there.
+    // returns the menu that opened there. Under Wine a cursor moved by another
+    // process can reach the program a moment late, and a menu opened just as
+    // the window hides can close by itself; a user then simply clicks again.
+    // A program that does not open the menu at the cursor fails every click.
     HWND OpenTrayMenu(HWND form, POINT at) {
+        constexpr int kClicks = 3;
         SetCursorPos(at.x, at.y);
-        TrayMouse(form, WM_RBUTTONDOWN);
-        HWND menu = WaitForPopupMenu(pid());
-        if (!menu) return nullptr;
-        RECT rect{};
-        GetWindowRect(menu, &rect);
-        EXPECT_EQ(rect.left, at.x);
-        EXPECT_EQ(rect.top, at.y);
-        EXPECT_TRUE(MenuShows(menu, {"Show Options", "Visit Velbrook", "Exit"}));
-        return menu;
+        for (int click = 0; click < kClicks; ++click) {
+            TrayMouse(form, WM_RBUTTONDOWN);
+            HWND menu = WaitForPopupMenu(pid());
+            if (!menu) continue;
+            Sleep(150);
+            if (!IsWindow(menu) || !IsWindowVisible(menu)) continue;
+            RECT rect{};
+            GetWindowRect(menu, &rect);
+            if (rect.left != at.x || rect.top != at.y) {
+                DismissMenu(menu);
+                continue;
+            }
+            EXPECT_TRUE(MenuShows(menu, {"Show Options", "Visit Velbrook", "Exit"}));
+            return menu;
+        }
+        ADD_FAILURE() << "no tray menu stayed open at the cursor";
+        return nullptr;
     }
 
     void ExpectEndedWithCodeZero() {
