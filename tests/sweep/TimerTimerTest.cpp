@@ -2,6 +2,7 @@
 // window of the game's class comes and goes, the timer's WM_TIMER reaches the
 // form's timer window, and the message boxes are answered by a watcher.
 
+#include "base/ScopedWin.h"
 #include "tests/imaging/BmpBuilder.h"
 #include "tests/imaging/JpegInspection.h"
 #include "tests/support/DialogWatcher.h"
@@ -107,18 +108,10 @@ bool NearlyEqual(const Rgb& a, const Rgb& b) {
 }
 
 // An unshared handle of another program: nobody else can open the file.
-class LockedFile {
-public:
-    explicit LockedFile(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-    ~LockedFile() { CloseHandle(handle_); }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-    bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+ScopedHandle LockFile(const std::string& path) {
+    return ScopedHandle(
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
 
 // What the tick's message box saw of the program while it was open.
 struct BoxMoment {
@@ -581,8 +574,8 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
 
     DialogWatcher watcher;
     {
-        LockedFile lock(game.file(order[1]));
-        ASSERT_TRUE(lock.locked());
+        ScopedHandle lock = LockFile(game.file(order[1]));
+        ASSERT_TRUE(lock);
         PlayAndQuit();
     }
 
