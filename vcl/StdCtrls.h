@@ -22,7 +22,6 @@ class TLabel : public TWinControl {
 public:
     // Set before Create for a fixed label.
     void SetAutoSize(bool Value) { autoSize_ = Value; }
-    bool AutoSize() const { return autoSize_; }
 
     void Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Caption);
     // Switches to an underlined copy of the label's font, owned by the label.
