@@ -65,6 +65,9 @@ TFrmQuillmere::TFrmQuillmere() {
     editJpgCompression.SetReadOnly(true);
     editJpgCompression.SetTabStop(false);
 
+    // Labels fit their caption in their own font, so a font that measures wider
+    // than MS Sans Serif cuts nothing; the widths here are what the captions
+    // measure in it. lbl0percetn and lbl50percent keep theirs.
     lblUtSystemFolderLocation.Create(GroupBox2, kIdLblUtSystemFolderLocation, {8, 20, 159, 13},
                                      "Unreal tournament System Folder:");
     lblTimerInterval.Create(GroupBox2, kIdLblTimerInterval, {8, 67, 233, 13},
@@ -73,6 +76,8 @@ TFrmQuillmere::TFrmQuillmere() {
     lblJpgCompression.Create(GroupBox2, kIdLblJpgCompression, {8, 171, 127, 13}, "Compression of Jpg Image:");
     for (TLabel* heading : {&lblUtSystemFolderLocation, &lblTimerInterval, &lblScreenshotsfolder, &lblJpgCompression})
         heading->SetUnderlined();
+    lbl0percetn.SetAutoSize(false);
+    lbl50percent.SetAutoSize(false);
     lbl0percetn.Create(GroupBox2, kIdLbl0percetn, {14, 226, 107, 13}, "0% Best Quality");
     lbl50percent.Create(GroupBox2, kIdLbl50percent, {120, 226, 73, 13}, "<--- 50% --->");
     lbl100percent.Create(GroupBox2, kIdLbl100percent, {196, 226, 92, 13}, "Worst Quality 100%");
@@ -84,12 +89,11 @@ TFrmQuillmere::TFrmQuillmere() {
     ImgIconDisabled.Create(GroupBox2, kIdImgIconDisabled, {336, 192, 32, 32});
     ImgIconDisabled.SetIcon(LoadTrayPicture(IDI_ICON_DISABLED));
 
-    Label2.Create(GroupBox3, kIdLabel2, {8, 24, 324, 13}, "Quillmere 1.0 by Velbrook, for Unreal Tournament players.");
+    Label2.Create(GroupBox3, kIdLabel2, {8, 24, 271, 13}, "Quillmere 1.0 by Velbrook, for Unreal Tournament players.");
     lblInfo1.Create(GroupBox3, kIdLblInfo1, {8, 48, 22, 13}, "Mail:");
-    WEBLabel1.Create(GroupBox3, kIdWEBLabel1, {40, 48, 143, 13}, kMakerMailAddress,
+    WEBLabel1.Create(GroupBox3, kIdWEBLabel1, {40, 48, 135, 13}, kMakerMailAddress,
                      std::string("mailto:") + kMakerMailAddress);
     Label1.Create(GroupBox3, kIdLabel1, {8, 64, 16, 13}, "Url:");
-    // 10 pixels wider than the original's, which showed a shorter address.
     WEBLabel2.Create(GroupBox3, kIdWEBLabel2, {40, 64, 141, 13}, kMakerWebAddress, kMakerWebAddress);
 
     Timer.SetEnabled(false);

@@ -54,6 +54,23 @@ void TLabel::SetUnderlined() {
     font_ = std::move(underlined);
 }
 
+LRESULT TLabel::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    LRESULT result = TWinControl::HandleMessage(Msg, WParam, LParam);
+    if (autoSize_ && (Msg == WM_SETTEXT || Msg == WM_SETFONT)) FitToCaption();
+    return result;
+}
+
+// Measured as the static draws it: one line, with & marking a mnemonic.
+void TLabel::FitToCaption() {
+    std::string caption = Text();
+    ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+    HGDIOBJ previous = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
+    RECT extent{};
+    DrawTextA(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc.get(), previous);
+    SetWindowPos(Handle(), nullptr, 0, 0, extent.right, extent.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TEdit::Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Text) {
     CreateControl(Parent, Id, "EDIT", Text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Bounds);
 }

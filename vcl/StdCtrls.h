@@ -15,14 +15,26 @@ protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 };
 
+// An auto-sized label (the default) takes the extent of its caption in its
+// own font, whenever the caption or the font changes; a fixed one keeps the
+// bounds it was created with.
 class TLabel : public TWinControl {
 public:
+    // Set before Create for a fixed label.
+    void SetAutoSize(bool Value) { autoSize_ = Value; }
+
     void Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Caption);
     // Switches to an underlined copy of the label's font, owned by the label.
     void SetUnderlined();
 
+protected:
+    LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
 private:
+    void FitToCaption();
+
     ScopedFont font_;
+    bool autoSize_ = true;
 };
 
 class TEdit : public TWinControl {

@@ -11,9 +11,6 @@ public:
     void Create(TWinControl& Parent, int Id, const TBounds& Bounds, const std::string& Caption,
                 const std::string& Url);
 
-    const std::string& Url() const { return url_; }
-    void SetUrl(const std::string& Url) { url_ = Url; }
-
 protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
     bool HandleNotification(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;

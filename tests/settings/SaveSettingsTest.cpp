@@ -3,6 +3,7 @@
 #include "base/ScopedWin.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 namespace {
 
@@ -153,21 +154,66 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoActionBothInvalid", SelectedAction::None, Folder::Invalid, Folder::Invalid, "1"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SaveSettingsTest, AReadOnlyFileIsReportedAtExitAndKeepsItsContent) {
-    const std::string before = "[Settings]\r\nTimer=300\r\nfirstrun=0\r\n";
-    WriteSettingsFile(before);
-    SetFileAttributesA(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY);
+// The file becomes unwritable at one key of the save: from the start, or just
+// as the save reads the track bar for "Compression" (the fourth key), as when
+// another program opens the file at that moment.
+enum class LockedFrom { TheStart, Compression };
+
+struct PartWayCase {
+    const char* name;
+    LockedFrom lockedFrom;
+    const char* after;  // the file after the exit
+};
+
+const char kBeforeSave[] =
+    "[Settings]\r\nUT System Folder=C:\\old-game\r\nScreenshot Folder=C:\\old-shots\r\nTimer=300\r\n"
+    "Compression=40\r\nMinimized=0\r\nConvert=0\r\nConvertmove=0\r\nmove=0\r\ndisable=1\r\nfirstrun=0\r\n";
+
+class PartWaySaveTest : public SettingsTest, public testing::WithParamInterface<PartWayCase> {
+protected:
     // Run as root, Wine writes through the read-only attribute. A handle that
     // refuses to share writing makes the write fail as it does for a user.
-    ScopedHandle writeLock(CreateFileA(SettingsFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(writeLock);
+    static void Lock() {
+        if (lock) return;
+        SetFileAttributesA(SettingsFilePath().c_str(), FILE_ATTRIBUTE_READONLY);
+        lock.reset(CreateFileA(SettingsFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
+    static LRESULT CALLBACK LockWhenTheTrackBarIsRead(int code, WPARAM wParam, LPARAM lParam) {
+        auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == trackBar && message->message == TBM_GETPOS) Lock();
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static ScopedHandle lock;
+    static HWND trackBar;
+};
+
+ScopedHandle PartWaySaveTest::lock;
+HWND PartWaySaveTest::trackBar = nullptr;
+
+TEST_P(PartWaySaveTest, KeysBeforeTheFailingOneAreWrittenAndTheErrorIsShownAtExit) {
+    WriteSettingsFile(kBeforeSave);
     StartProgram();
     EXPECT_EQ(FrmQuillmere->SpinEditTimerInterVal.Text(), "300");
+    FrmQuillmere->EditUtSystemFolder.SetText("C:\\new-game");
+    FrmQuillmere->EditCopyScreenshotsFolder.SetText("C:\\new-shots");
+    FrmQuillmere->SpinEditTimerInterVal.SetValue(1000);
+    FrmQuillmere->TrackBarJpgCompression.SetPosition(60);
+    FrmQuillmere->ChkBoxStartupMinimized.SetChecked(true);
     HWND window = FrmQuillmere->Handle();
+    trackBar = FrmQuillmere->TrackBarJpgCompression.Handle();
 
+    ScopedWindowsHook hook;
+    if (GetParam().lockedFrom == LockedFrom::TheStart)
+        Lock();
+    else
+        hook.reset(SetWindowsHookExA(WH_CALLWNDPROC, &LockWhenTheTrackBarIsRead, nullptr, GetCurrentThreadId()));
     std::vector<DialogRecord> dialogs = ExitProgram();
-    writeLock.reset();
+    hook.reset();
+    ASSERT_TRUE(lock) << "the file was never locked";
+    lock.reset();
 
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "Unable to write to " + SettingsFilePath() + ".");
@@ -176,7 +222,17 @@ TEST_F(SaveSettingsTest, AReadOnlyFileIsReportedAtExitAndKeepsItsContent) {
     EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
     EXPECT_EQ(dialogs[0].owner, Application->Handle());
     EXPECT_FALSE(IsWindow(window)) << "the exit goes on after the error box";
-    EXPECT_EQ(SettingsFileText(), before);
+    EXPECT_EQ(SettingsFileText(), GetParam().after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartWaySaveTest,
+    testing::Values(
+        PartWayCase{"AtTheFirstKey", LockedFrom::TheStart, kBeforeSave},
+        PartWayCase{"AtTheFourthKey", LockedFrom::Compression,
+                    "[Settings]\r\nUT System Folder=C:\\new-game\r\nScreenshot Folder=C:\\new-shots\r\n"
+                    "Timer=1000\r\nCompression=40\r\nMinimized=0\r\nConvert=0\r\nConvertmove=0\r\nmove=0\r\n"
+                    "disable=1\r\nfirstrun=0\r\n"}),
+    [](const testing::TestParamInfo<PartWayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

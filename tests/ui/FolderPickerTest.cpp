@@ -66,7 +66,10 @@ struct PickerView {
     bool rootHasNoSibling = false;
     bool nothingBelowRootSelected = false;
     bool ownerDisabled = false;
+    bool okEnabled = false;  // with the picked item selected
 };
+
+enum class Pick { Nothing, TheDrivesFolder, DriveC };
 
 struct BrowseCase {
     const char* name;
@@ -83,9 +86,10 @@ protected:
         GetParam().edit(*form).SetText("C:\\windows");
     }
 
-    // Clicks the browse button with the watcher answering; choose, when set,
-    // picks a folder in the tree first.
-    PickerView Browse(int answer, bool chooseDriveC) {
+    // Clicks the browse button with the watcher answering, after selecting
+    // the picked item in the tree. The answer is posted as a command, so an
+    // item that the OK button would refuse can be confirmed all the same.
+    PickerView Browse(int answer, Pick pick) {
         PickerView view;
         DialogWatcher watcher({answer}, [&](const DialogRecord& dialog) {
             for (HWND child : Descendants(dialog.window))
@@ -97,11 +101,15 @@ protected:
             HTREEITEM selected = Item(tree, TVGN_CARET);
             view.nothingBelowRootSelected = selected == nullptr || selected == root;
             view.ownerDisabled = dialog.owner == form->Handle() && !IsWindowEnabled(form->Handle());
-            if (!chooseDriveC) return;
-            SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
-            for (HTREEITEM item = Item(tree, TVGN_CHILD, root); item; item = Item(tree, TVGN_NEXT, item))
-                if (ItemText(tree, item).find("(C:)") != std::string::npos)
-                    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            if (pick == Pick::Nothing) return;
+            HTREEITEM picked = root;
+            if (pick == Pick::DriveC) {
+                SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+                for (HTREEITEM item = Item(tree, TVGN_CHILD, root); item; item = Item(tree, TVGN_NEXT, item))
+                    if (ItemText(tree, item).find("(C:)") != std::string::npos) picked = item;
+            }
+            SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(picked));
+            view.okEnabled = IsWindowEnabled(GetDlgItem(dialog.window, IDOK));
         });
         SendMessageA(GetParam().button(*form).Handle(), BM_CLICK, 0, 0);
         EXPECT_EQ(watcher.dialogs().size(), 1u);
@@ -110,7 +118,7 @@ protected:
 };
 
 TEST_P(FolderPickerTest, OpensAtTheDrivesWithItsTitleAndCancelKeepsTheText) {
-    PickerView view = Browse(IDCANCEL, false);
+    PickerView view = Browse(IDCANCEL, Pick::Nothing);
     EXPECT_TRUE(view.titleShown);
     EXPECT_FALSE(view.root.empty());
     EXPECT_EQ(view.root, DrivesFolderName());
@@ -121,8 +129,19 @@ TEST_P(FolderPickerTest, OpensAtTheDrivesWithItsTitleAndCancelKeepsTheText) {
 }
 
 TEST_P(FolderPickerTest, AConfirmedFolderBecomesTheText) {
-    Browse(IDOK, true);
+    EXPECT_TRUE(Browse(IDOK, Pick::DriveC).okEnabled);
     EXPECT_EQ(GetParam().edit(*form).Text(), "C:\\");
+}
+
+// The drives folder is no file-system folder: the picker refuses it.
+TEST_P(FolderPickerTest, OnlyFileSystemFoldersCanBeConfirmed) {
+    EXPECT_FALSE(Browse(IDCANCEL, Pick::TheDrivesFolder).okEnabled);
+    EXPECT_EQ(GetParam().edit(*form).Text(), "C:\\windows");
+}
+
+TEST_P(FolderPickerTest, AConfirmedItemWithoutAPathCountsAsChosenAndEmptiesTheText) {
+    Browse(IDOK, Pick::TheDrivesFolder);
+    EXPECT_EQ(GetParam().edit(*form).Text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,9 +73,9 @@ const LayoutCase kLayout[] = {
      {8, 72, 297, 17}, "Move Screenshots unconverted to Screenshots Folder"},
     {"RadButDisabled", CONTROL(RadButDisabled), CONTROL(GroupBox1), kIdRadButDisabled, {8, 96, 305, 17},
      "Disable Converting and Moving"},
-    {"Label2", CONTROL(Label2), CONTROL(GroupBox3), kIdLabel2, {8, 24, 324, 13}, nullptr},
+    {"Label2", CONTROL(Label2), CONTROL(GroupBox3), kIdLabel2, {8, 24, 271, 13}, nullptr},
     {"lblInfo1", CONTROL(lblInfo1), CONTROL(GroupBox3), kIdLblInfo1, {8, 48, 22, 13}, "Mail:"},
-    {"WEBLabel1", CONTROL(WEBLabel1), CONTROL(GroupBox3), kIdWEBLabel1, {40, 48, 143, 13}, kMakerMailAddress, false,
+    {"WEBLabel1", CONTROL(WEBLabel1), CONTROL(GroupBox3), kIdWEBLabel1, {40, 48, 135, 13}, kMakerMailAddress, false,
      false, true},
     {"Label1", CONTROL(Label1), CONTROL(GroupBox3), kIdLabel1, {8, 64, 16, 13}, "Url:"},
     {"WEBLabel2", CONTROL(WEBLabel2), CONTROL(GroupBox3), kIdWEBLabel2, {40, 64, 141, 13}, kMakerWebAddress, false,
@@ -121,6 +121,85 @@ TEST_P(LayoutTest, ControlSitsWhereTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, LayoutTest, testing::ValuesIn(kLayout),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+struct LabelCase {
+    const char* name;
+    Control control;
+    int fixedWidth = 0;  // 0: fits its caption
+};
+
+const LabelCase kLabels[] = {
+    {"lblUtSystemFolderLocation", CONTROL(lblUtSystemFolderLocation)},
+    {"lblTimerInterval", CONTROL(lblTimerInterval)},
+    {"lblScreenshotsfolder", CONTROL(lblScreenshotsfolder)},
+    {"lblJpgCompression", CONTROL(lblJpgCompression)},
+    {"lbl0percetn", CONTROL(lbl0percetn), 107},
+    {"lbl50percent", CONTROL(lbl50percent), 73},
+    {"lbl100percent", CONTROL(lbl100percent)},
+    {"Label2", CONTROL(Label2)},
+    {"lblInfo1", CONTROL(lblInfo1)},
+    {"WEBLabel1", CONTROL(WEBLabel1)},
+    {"Label1", CONTROL(Label1)},
+    {"WEBLabel2", CONTROL(WEBLabel2)},
+};
+
+// The caption's extent in the label's own font, and the face that font
+// really got.
+struct Measured {
+    SIZE extent{};
+    std::string face;
+};
+
+Measured MeasureCaption(HWND label) {
+    char caption[256] = {};
+    int length = GetWindowTextA(label, caption, sizeof caption);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    Measured measured;
+    GetTextExtentPoint32A(dc, caption, length, &measured.extent);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    measured.face = face;
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return measured;
+}
+
+SIZE SizeOf(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Also run in a prefix without Wine's bitmap fonts (QUILLMERE_WITHOUT_WINE_FONTS
+// set), where the captions measure wider than the table's widths.
+class LabelSizeTest : public OptionsWindowFixture, public testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LabelSizeTest, FitsItsCaptionInItsOwnFontUnlessFixed) {
+    HWND label = GetParam().control(*form).Handle();
+    Measured measured = MeasureCaption(label);
+    if (GetEnvironmentVariableA("QUILLMERE_WITHOUT_WINE_FONTS", nullptr, 0)) {
+        ASSERT_NE(measured.face, "MS Sans Serif") << "this prefix has Wine's bitmap fonts";
+    }
+    SIZE size = SizeOf(label);
+    if (GetParam().fixedWidth) {
+        EXPECT_EQ(size.cx, GetParam().fixedWidth);
+        EXPECT_EQ(size.cy, 13);
+    } else {
+        EXPECT_EQ(size.cx, measured.extent.cx);
+        EXPECT_EQ(size.cy, measured.extent.cy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, LabelSizeTest, testing::ValuesIn(kLabels),
+                         [](const testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OptionsWindowFixture, ANewCaptionRefitsAnAutoSizedLabelOnly) {
+    form->lbl100percent.SetText("100%");
+    EXPECT_EQ(SizeOf(form->lbl100percent.Handle()).cx, MeasureCaption(form->lbl100percent.Handle()).extent.cx);
+    form->lbl0percetn.SetText("0%");
+    EXPECT_EQ(SizeOf(form->lbl0percetn.Handle()).cx, 107);
+}
 
 std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> children;
@@ -193,7 +272,7 @@ TEST_F(OptionsWindowFixture, HiddenImagesHoldTheirOwn32PixelIcons) {
         EXPECT_EQ(GetParent(image->Handle()), form->GroupBox2.Handle());
         HICON icon = image->IconHandle();
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(image->IconHandle(), icon);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(image->Handle(), STM_GETICON, 0, 0)), icon);
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
         BITMAP mask{};
