@@ -143,6 +143,14 @@ void FolderFailed(TFrmQuillmere& Form, const char* Message) {
 
 }  // namespace
 
+SweepAction TFrmQuillmere::ChosenAction() {
+    if (RadButConvertSreenshots.Checked()) return SweepAction::ConvertInPlace;
+    if (RadButCopyConvertSreenshots.Checked()) return SweepAction::ConvertAndMove;
+    if (RadButCopySreenshots.Checked()) return SweepAction::MoveUnconverted;
+    if (RadButDisabled.Checked()) return SweepAction::DoNothing;
+    return SweepAction::NoneChosen;
+}
+
 void TFrmQuillmere::TimerTimer(TObject*) {
     if (FindWindowA(kGameWindowClass, nullptr)) {
         GameWasRunning = true;
@@ -150,21 +158,25 @@ void TFrmQuillmere::TimerTimer(TObject*) {
     }
     if (!GameWasRunning) return;
 
-    if (RadButConvertSreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!Sweep(*this, {SweepKind::Convert, EditUtSystemFolder, kConvertingTip, kConversionMessage}))
-            return;
-    }
-    if (RadButCopyConvertSreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) return FolderFailed(*this, kTargetFolderMessage);
-        if (!Sweep(*this, {SweepKind::Convert, EditCopyScreenshotsFolder, kConvertingTip, kConversionMessage}))
-            return;
-    }
-    if (RadButCopySreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) return FolderFailed(*this, kTargetFolderMessage);
-        if (!Sweep(*this, {SweepKind::Move, EditCopyScreenshotsFolder, kMovingTip, kMoveMessage})) return;
+    SweepAction action = ChosenAction();
+    FolderNeeds needs = FolderNeedsOf(action);
+    if (needs.gameFolder && !IsValidGameFolder(EditUtSystemFolder.Text()))
+        return FolderFailed(*this, kGameFolderMessage);
+    if (needs.targetFolder && !IsValidTargetFolder(EditCopyScreenshotsFolder.Text()))
+        return FolderFailed(*this, kTargetFolderMessage);
+    switch (action) {
+        case SweepAction::ConvertInPlace:
+            if (!Sweep(*this, {SweepKind::Convert, EditUtSystemFolder, kConvertingTip, kConversionMessage})) return;
+            break;
+        case SweepAction::ConvertAndMove:
+            if (!Sweep(*this, {SweepKind::Convert, EditCopyScreenshotsFolder, kConvertingTip, kConversionMessage}))
+                return;
+            break;
+        case SweepAction::MoveUnconverted:
+            if (!Sweep(*this, {SweepKind::Move, EditCopyScreenshotsFolder, kMovingTip, kMoveMessage})) return;
+            break;
+        case SweepAction::DoNothing:
+        case SweepAction::NoneChosen: break;
     }
     GameWasRunning = false;
 }

@@ -59,8 +59,6 @@ private:
     HWND window_;
 };
 
-enum class Action { ConvertInPlace, ConvertAndMove, Move, Disabled, None };
-
 std::string Screenshot(uint8_t red, uint8_t green, uint8_t blue) {
     return ToString(BuildBmp24(MakeBitmap(16, 8, [=](uint32_t, uint32_t) { return Rgb{red, green, blue}; })));
 }
@@ -139,7 +137,7 @@ protected:
         game.write("UnrealTournament.exe", "MZ");
         form->EditUtSystemFolder.SetText(game.path());
         form->EditCopyScreenshotsFolder.SetText(target.path());
-        SelectAction(Action::ConvertInPlace);
+        SelectAction(SweepAction::ConvertInPlace);
 
         form->Timer.SetInterval(USER_TIMER_MAXIMUM);
         form->Timer.SetEnabled(true);
@@ -152,13 +150,13 @@ protected:
         form.reset();
     }
 
-    void SelectAction(Action action) {
+    void SelectAction(SweepAction action) {
         switch (action) {
-            case Action::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-            case Action::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-            case Action::Move: form->RadButCopySreenshots.SetChecked(true); break;
-            case Action::Disabled: form->RadButDisabled.SetChecked(true); break;
-            case Action::None:
+            case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
+            case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
+            case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
+            case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
+            case SweepAction::NoneChosen:
                 for (TRadioButton* button : {&form->RadButConvertSreenshots, &form->RadButCopyConvertSreenshots,
                                              &form->RadButCopySreenshots, &form->RadButDisabled})
                     button->SetChecked(false);
@@ -197,7 +195,7 @@ enum class Setup { TwoScreenshots, NoScreenshot, NeitherFolderValid, NoTargetFol
 
 struct OutcomeCase {
     const char* name;
-    Action action;
+    SweepAction action;
     Setup setup = Setup::TwoScreenshots;
     // After the event.
     int trayIcons = 1;
@@ -217,38 +215,38 @@ const std::vector<std::string> kBothShots = {"UnrealTournament.exe", "shot0000.b
 const std::vector<std::string> kBothShotsWithoutGame = {"shot0000.bmp", "shot0001.bmp"};
 
 const OutcomeCase kOutcomes[] = {
-    {.name = "DoneConvertInPlace", .action = Action::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
+    {.name = "DoneConvertInPlace", .action = SweepAction::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
      .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneConvertAndMove", .action = Action::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
+    {.name = "DoneConvertAndMove", .action = SweepAction::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
      .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneMove", .action = Action::Move, .tip = "Quillmere", .screenshotsHandled = true,
+    {.name = "DoneMove", .action = SweepAction::MoveUnconverted, .tip = "Quillmere", .screenshotsHandled = true,
      .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
-    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = Action::ConvertInPlace,
+    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = SweepAction::ConvertInPlace,
      .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true,
      .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "NoScreenshot", .action = Action::ConvertInPlace, .setup = Setup::NoScreenshot,
+    {.name = "NoScreenshot", .action = SweepAction::ConvertInPlace, .setup = Setup::NoScreenshot,
      .gameFiles = {"UnrealTournament.exe"}},
-    {.name = "Disabled", .action = Action::Disabled, .gameFiles = kBothShots},
-    {.name = "NoActionSelected", .action = Action::None, .gameFiles = kBothShots},
-    {.name = "GameFolderFailedConvertInPlace", .action = Action::ConvertInPlace, .setup = Setup::NeitherFolderValid,
+    {.name = "Disabled", .action = SweepAction::DoNothing, .gameFiles = kBothShots},
+    {.name = "NoActionSelected", .action = SweepAction::NoneChosen, .gameFiles = kBothShots},
+    {.name = "GameFolderFailedConvertInPlace", .action = SweepAction::ConvertInPlace, .setup = Setup::NeitherFolderValid,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NeitherFolderValid,
+    {.name = "GameFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NeitherFolderValid,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedMove", .action = Action::Move, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
+    {.name = "GameFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kGameFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShotsWithoutGame},
-    {.name = "TargetFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NoTargetFolder,
+    {.name = "TargetFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NoTargetFolder,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShots},
-    {.name = "TargetFolderFailedMove", .action = Action::Move, .setup = Setup::NoTargetFolder, .trayIcons = 0,
+    {.name = "TargetFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NoTargetFolder, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShots},
     // A folder that matches the pattern is taken as a screenshot, and fails.
-    {.name = "ConvertFailed", .action = Action::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
+    {.name = "ConvertFailed", .action = SweepAction::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
      .tip = "Quillmere", .message = kConversionMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
-    {.name = "MoveFailed", .action = Action::Move, .setup = Setup::FolderNamedLikeAScreenshot, .tip = "Quillmere",
+    {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot, .tip = "Quillmere",
      .message = kMoveMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
 };
 
@@ -316,8 +314,8 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     EXPECT_EQ(Entries(target.path()), c.targetFiles);
 
     // Nothing lost: each picture is still in the game folder or in an output.
-    std::string outputFolder = c.action == Action::ConvertInPlace ? game.path() : target.path();
-    if (c.screenshotsHandled && c.action == Action::Move) {
+    std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
+    if (c.screenshotsHandled && c.action == SweepAction::MoveUnconverted) {
         std::vector<std::string> copies = {ReadWholeFile(target.file("shot1.bmp")),
                                            ReadWholeFile(target.file("shot2.bmp"))};
         std::sort(copies.begin(), copies.end());
@@ -430,7 +428,7 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
 // sweep that searches again would go on moving; on Windows an open search may
 // also return names created after it started.
 TEST_F(SweepTest, MoveIntoTheGameFolderItselfHandlesOnlyTheNamesFoundAtTheStart) {
-    SelectAction(Action::Move);
+    SelectAction(SweepAction::MoveUnconverted);
     form->EditCopyScreenshotsFolder.SetText(game.path());
     std::vector<std::string> pictures;
     for (int i = 0; i < 20; ++i) {
@@ -516,7 +514,7 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsConvertedAndStays) {
 // The copy takes the source's attributes, read-only included, and is still
 // flushed before the source would go.
 TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
-    SelectAction(Action::Move);
+    SelectAction(SweepAction::MoveUnconverted);
     std::string picture = Screenshot(1, 2, 3);
     game.write("shot0000.bmp", picture);
     SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -532,7 +530,7 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
 TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
     form->EditUtSystemFolder.SetText(game.path() + "\\");
     form->EditCopyScreenshotsFolder.SetText(target.path() + "\\");
-    for (Action action : {Action::ConvertInPlace, Action::ConvertAndMove, Action::Move}) {
+    for (SweepAction action : {SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted}) {
         game.write("shot0000.bmp", Screenshot(1, 2, 3));
         SelectAction(action);
         DialogWatcher watcher;
@@ -547,15 +545,15 @@ TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
 // ---------------------------------------------------------------------------
 // A failure in the middle of a sweep.
 
-std::string ActionName(const testing::TestParamInfo<Action>& info) {
+std::string ActionName(const testing::TestParamInfo<SweepAction>& info) {
     switch (info.param) {
-        case Action::ConvertInPlace: return "ConvertInPlace";
-        case Action::ConvertAndMove: return "ConvertAndMove";
+        case SweepAction::ConvertInPlace: return "ConvertInPlace";
+        case SweepAction::ConvertAndMove: return "ConvertAndMove";
         default: return "Move";
     }
 }
 
-class SweepFailureTest : public SweepTest, public testing::WithParamInterface<Action> {};
+class SweepFailureTest : public SweepTest, public testing::WithParamInterface<SweepAction> {};
 
 // The second screenshot in search order is held open by another program.
 TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
@@ -569,8 +567,8 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     std::vector<std::string> order = SearchOrder(game.path());
     ASSERT_EQ(order.size(), 3u);
     auto indexOf = [](const std::string& name) { return name[7] - '0'; };
-    std::string outputFolder = GetParam() == Action::ConvertInPlace ? game.path() : target.path();
-    std::string extension = GetParam() == Action::Move ? ".bmp" : ".jpg";
+    std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
+    std::string extension = GetParam() == SweepAction::MoveUnconverted ? ".bmp" : ".jpg";
 
     DialogWatcher watcher;
     {
@@ -580,7 +578,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     }
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == Action::Move ? kMoveMessage : kConversionMessage);
+    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
     EXPECT_EQ(Tip(), "Quillmere");
     EXPECT_TRUE(form->Timer.Enabled());
     EXPECT_FALSE(form->GameWasRunning);
@@ -589,7 +587,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     EXPECT_EQ(ReadWholeFile(game.file(order[1])), pictures[indexOf(order[1])]);
     EXPECT_EQ(ReadWholeFile(game.file(order[2])), pictures[indexOf(order[2])]);
     std::string done = outputFolder + "\\shot1" + extension;
-    if (GetParam() == Action::Move) {
+    if (GetParam() == SweepAction::MoveUnconverted) {
         EXPECT_EQ(ReadWholeFile(done), pictures[indexOf(order[0])]);
     } else {
         EXPECT_TRUE(NearlyEqual(MiddleColour(done), colours[indexOf(order[0])]));
@@ -598,7 +596,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SweepFailureTest,
-                         testing::Values(Action::ConvertInPlace, Action::ConvertAndMove, Action::Move),
+                         testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
                          ActionName);
 
 TEST_F(SweepTest, CorruptScreenshotGivesTheConversionMessageAndStays) {
