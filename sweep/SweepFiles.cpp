@@ -1,0 +1,77 @@
+#include "sweep/SweepFiles.h"
+
+#include "base/ScopedWin.h"
+#include "imaging/BitmapFile.h"
+#include "sweep/ShotNumbering.h"
+
+#include <stdexcept>
+
+// Every name is taken before the first is handled, in the order the search
+// gives them: a moved shot<N>.bmp written back into the searched folder
+// matches the pattern again, and a search still open would hand it to this
+// same sweep, over and over.
+std::vector<std::string> ListScreenshots(const std::string& gameFolder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    ScopedFindHandle search(FindFirstFileA((gameFolder + "\\shot*.bmp").c_str(), &found));
+    if (!search) return names;
+    do {
+        names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+    return names;
+}
+
+void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
+                        const std::string& outputFolder, uint8_t quality) {
+    for (const std::string& name : names) {
+        std::string source = gameFolder + "\\" + name;
+        Bitmap screenshot = ReadBitmapFile(source);
+        WriteJpegFile(screenshot, NextShotPath(outputFolder, ".jpg"), quality);
+        // A source that cannot be deleted stays, and the next sweep takes it again.
+        DeleteFileA(source.c_str());
+    }
+}
+
+namespace {
+
+// CopyFileA returns while the copy may still be only in the cache; the source
+// is deleted only once the copy is on the disk. Flushing needs a handle with
+// write access, which a read-only copy (CopyFileA carries the attribute over)
+// refuses, so the attribute is lifted while the copy is flushed.
+void FlushToDisk(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("Cannot find the copy " + path);
+    bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        throw std::runtime_error("Cannot open the copy " + path);
+    ScopedHandle copy(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    bool flushed = copy && FlushFileBuffers(copy.get());
+    copy.reset();
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    if (!flushed) throw std::runtime_error("Cannot flush the copy " + path);
+}
+
+// CopyFileA reads a file that another program still has open for writing
+// (the game still writing a shot), so it would copy a shot cut short and
+// report success. Holding the source open for reading, with only reading and
+// deleting shared, refuses such a writer, as reading a bitmap does.
+ScopedHandle OpenAgainstWriters(const std::string& path) {
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file) throw std::runtime_error("Cannot open file " + path);
+    return file;
+}
+
+}  // namespace
+
+void MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
+                     const std::string& outputFolder) {
+    for (const std::string& name : names) {
+        std::string source = gameFolder + "\\" + name;
+        ScopedHandle noWriters = OpenAgainstWriters(source);
+        std::string output = NextShotPath(outputFolder, ".bmp");
+        if (!CopyFileA(source.c_str(), output.c_str(), FALSE)) throw std::runtime_error("Cannot copy " + source);
+        FlushToDisk(output);
+        DeleteFileA(source.c_str());
+    }
+}
