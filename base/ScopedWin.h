@@ -103,6 +103,17 @@ struct WindowsHookTraits {
     static void Close(Type h) { UnhookWindowsHookEx(h); }
 };
 
+// A mutex this thread has taken: released, then closed.
+struct HeldMutexTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) {
+        ReleaseMutex(h);
+        CloseHandle(h);
+    }
+};
+
 using ScopedHandle = Scoped<FileHandleTraits>;
 using ScopedFindHandle = Scoped<FindHandleTraits>;
 using ScopedIcon = Scoped<IconTraits>;
@@ -114,3 +125,4 @@ using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedWindowsHook = Scoped<WindowsHookTraits>;
+using ScopedHeldMutex = Scoped<HeldMutexTraits>;

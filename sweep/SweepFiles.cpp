@@ -21,12 +21,43 @@ std::vector<std::string> ListScreenshots(const std::string& gameFolder) {
     return names;
 }
 
+namespace {
+
+// An output name comes from a fresh scan, so it is taken only when something
+// else wrote it since (another copy of the program, say); the scan then runs
+// again. Nothing that is there is ever replaced.
+constexpr int kNameAttempts = 100;
+
+// write(path) returns false when path exists already.
+template <class Write>
+void WriteUnderNextFreeName(const std::string& folder, const char* extension, Write write) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+        if (write(NextShotPath(folder, extension))) return;
+    throw std::runtime_error("Each free name in " + folder + " was taken before it could be written");
+}
+
+bool IsNameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// Another program took the screenshot away between the listing and now.
+bool Vanished(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
 void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
                         const std::string& outputFolder, uint8_t quality) {
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
-        Bitmap screenshot = ReadBitmapFile(source);
-        WriteJpegFile(screenshot, NextShotPath(outputFolder, ".jpg"), quality);
+        Bitmap screenshot;
+        try {
+            screenshot = ReadBitmapFile(source);
+        } catch (const ImagingError&) {
+            if (Vanished(source)) continue;
+            throw;
+        }
+        WriteUnderNextFreeName(outputFolder, ".jpg",
+                               [&](const std::string& output) { return WriteNewJpegFile(screenshot, output, quality); });
         // A source that cannot be deleted stays, and the next sweep takes it again.
         DeleteFileA(source.c_str());
     }
@@ -55,10 +86,11 @@ void FlushToDisk(const std::string& path) {
 // (the game still writing a shot), so it would copy a shot cut short and
 // report success. Holding the source open for reading, with only reading and
 // deleting shared, refuses such a writer, as reading a bitmap does.
+// Empty when the file has vanished.
 ScopedHandle OpenAgainstWriters(const std::string& path) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
-    if (!file) throw std::runtime_error("Cannot open file " + path);
+    if (!file && GetLastError() != ERROR_FILE_NOT_FOUND) throw std::runtime_error("Cannot open file " + path);
     return file;
 }
 
@@ -69,8 +101,16 @@ void MoveScreenshots(const std::string& gameFolder, const std::vector<std::strin
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
         ScopedHandle noWriters = OpenAgainstWriters(source);
-        std::string output = NextShotPath(outputFolder, ".bmp");
-        if (!CopyFileA(source.c_str(), output.c_str(), FALSE)) throw std::runtime_error("Cannot copy " + source);
+        if (!noWriters) continue;
+        std::string output;
+        WriteUnderNextFreeName(outputFolder, ".bmp", [&](const std::string& path) {
+            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) {
+                output = path;
+                return true;
+            }
+            if (IsNameTaken(GetLastError())) return false;
+            throw std::runtime_error("Cannot copy " + source);
+        });
         FlushToDisk(output);
         DeleteFileA(source.c_str());
     }

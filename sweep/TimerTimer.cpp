@@ -1,5 +1,6 @@
 #include "sweep/FolderChecks.h"
 #include "sweep/SweepFiles.h"
+#include "sweep/SweepLock.h"
 #include "ui/FrmQuillmere.h"
 
 #include <cstdint>
@@ -27,14 +28,27 @@ constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
 
+enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
+
+// The sweep event up to its message: under the lock, which goes before any
+// box opens, so that a copy whose box waits for the user blocks no other.
 // Whatever goes wrong inside a sweep, running out of memory included, ends
 // here, after the search and the picture in hand have been released.
-// Returns whether the sweep event goes on.
-bool Sweep(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder, const std::string& TargetFolder) {
+SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder,
+                            const std::string& TargetFolder) {
+    SweepLock lock = TakeSweepLock();
+    if (lock.heldByAnotherCopy) return SweepOutcome::AnotherCopySweeps;
+    FolderNeeds needs = FolderNeedsOf(Action);
+    if (needs.gameFolder && !IsValidGameFolder(GameFolder)) return SweepOutcome::GameFolderInvalid;
+    if (needs.targetFolder && !IsValidTargetFolder(TargetFolder)) return SweepOutcome::TargetFolderInvalid;
+    // Every action that works on files works on the game folder's.
+    if (!needs.gameFolder) return SweepOutcome::Done;
+
     bool moving = Action == SweepAction::MoveUnconverted;
     try {
+        // Listed under the lock: what another copy swept before is gone.
         std::vector<std::string> names = ListScreenshots(GameFolder);
-        if (names.empty()) return true;
+        if (names.empty()) return SweepOutcome::Done;
         Form.ModifyTrayIcon(Form.ImgIconConverting, moving ? kMovingTip : kConvertingTip);
         if (moving) {
             MoveScreenshots(GameFolder, names, TargetFolder);
@@ -46,15 +60,18 @@ bool Sweep(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolde
                                quality);
         }
         Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
-        return true;
+        return SweepOutcome::Done;
     } catch (...) {
         Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
-        // Cleared before the box: a tick in its modal loop then starts no
-        // second sweep over the same files.
-        Form.GameWasRunning = false;
-        Application->MessageBox(moving ? kMoveMessage : kConversionMessage, kWarningCaption, kWarningFlags);
-        return false;
+        return SweepOutcome::Failed;
     }
+}
+
+// Cleared before the box: a tick in its modal loop then starts no second
+// sweep over the same files.
+void SweepFailed(TFrmQuillmere& Form, const char* Message) {
+    Form.GameWasRunning = false;
+    Application->MessageBox(Message, kWarningCaption, kWarningFlags);
 }
 
 // The timer stays stopped until the window is closed with valid folders again.
@@ -84,12 +101,15 @@ void TFrmQuillmere::TimerTimer(TObject*) {
     if (!GameWasRunning) return;
 
     SweepAction action = ChosenAction();
-    std::string gameFolder = EditUtSystemFolder.Text();
-    std::string targetFolder = EditCopyScreenshotsFolder.Text();
-    FolderNeeds needs = FolderNeedsOf(action);
-    if (needs.gameFolder && !IsValidGameFolder(gameFolder)) return FolderFailed(*this, kGameFolderMessage);
-    if (needs.targetFolder && !IsValidTargetFolder(targetFolder)) return FolderFailed(*this, kTargetFolderMessage);
-    // Every action that works on files works on the game folder's.
-    if (needs.gameFolder && !Sweep(*this, action, gameFolder, targetFolder)) return;
+    switch (SweepUnderLock(*this, action, EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
+        case SweepOutcome::Done: break;
+        // GameWasRunning stays: a later tick sweeps once the other copy is done.
+        case SweepOutcome::AnotherCopySweeps: return;
+        case SweepOutcome::GameFolderInvalid: return FolderFailed(*this, kGameFolderMessage);
+        case SweepOutcome::TargetFolderInvalid: return FolderFailed(*this, kTargetFolderMessage);
+        case SweepOutcome::Failed:
+            return SweepFailed(*this,
+                               action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+    }
     GameWasRunning = false;
 }
