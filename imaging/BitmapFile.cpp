@@ -75,6 +75,10 @@ bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
         throw ImagingError("Cannot create file " + path);
     }
-    WriteWhole(file.get(), EncodeJpeg(bitmap, quality));
+    // A libjpeg error leaves the empty file, as WriteJpegFile does.
+    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
+    ScopedNewFile output(path, std::move(file));
+    WriteWhole(output.handle(), jpeg);
+    output.Keep();
     return true;
 }

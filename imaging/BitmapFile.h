@@ -16,5 +16,6 @@ Bitmap ReadBitmapFile(const std::string& path);
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality);
 
 // As WriteJpegFile, but never replaces: returns false, creating nothing, when
-// a file of that name exists already.
+// a file of that name exists already. A write or flush that fails deletes
+// what it stored before the error goes on.
 bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality);

@@ -109,9 +109,12 @@ void MoveScreenshots(const std::string& gameFolder, const std::vector<std::strin
                 return true;
             }
             if (IsNameTaken(GetLastError())) return false;
+            ScopedNewFile partial(path);  // what the copy stored of it goes
             throw std::runtime_error("Cannot copy " + source);
         });
+        ScopedNewFile copy(output);
         FlushToDisk(output);
+        copy.Keep();
         DeleteFileA(source.c_str());
     }
 }

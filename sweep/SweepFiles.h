@@ -1,7 +1,10 @@
 #pragma once
 // The file work of a sweep, on plain values. Every failure raises an error
 // and ends the work there: the screenshot in hand and those after it stay in
-// the game folder.
+// the game folder, and what was written of the failed output is deleted. No
+// output replaces a file: each takes the next name that is still free when
+// it is created. A listed screenshot that is gone by the time it is opened
+// (another program moved it) is skipped.
 
 #include <cstdint>
 #include <string>
