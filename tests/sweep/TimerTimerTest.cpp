@@ -8,6 +8,7 @@
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
+#include "tests/sweep/ShellCallRecorder.h"
 #include "ui/FrmQuillmere.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ constexpr char kConversionMessage[] =
 constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
+constexpr char kConvertingTip[] = "Converting Screenshots";
+constexpr char kMovingTip[] = "Moving Screenshots";
 // Written into the record before each test; a sweep never writes it.
 constexpr char kUntouchedTip[] = "untouched";
 
@@ -186,12 +189,25 @@ protected:
     TempDir game;
     TempDir target;
     std::unique_ptr<TFrmQuillmere> form;
+    std::vector<ShellCall> shellCalls;
 };
 
 // ---------------------------------------------------------------------------
 // One row per outcome of a sweep event.
 
-enum class Setup { TwoScreenshots, NoScreenshot, NeitherFolderValid, NoTargetFolder, FolderNamedLikeAScreenshot };
+enum class Setup {
+    TwoScreenshots,
+    NoScreenshot,
+    NeitherFolderValid,
+    NoTargetFolder,
+    // The folder checks come before the search: they fail with no screenshot too.
+    NoScreenshotNeitherFolderValid,
+    NoScreenshotNoTargetFolder,
+    FolderNamedLikeAScreenshot,
+    // A folder that refuses new files, even to root: the copy itself fails
+    // (the source opened fine), with no small file system to mount.
+    TargetRefusesNewFiles,
+};
 
 struct OutcomeCase {
     const char* name;
@@ -205,6 +221,9 @@ struct OutcomeCase {
     const char* message = nullptr;  // null: no message box
     bool flagSetWhileBoxOpen = false;
     bool screenshotsHandled = false;
+    // The tip that reached the shell, with the busy picture, before the
+    // first screenshot was touched; null: the sweep did not touch the tray.
+    const char* busyTip = nullptr;
     std::vector<std::string> gameFiles{};
     std::vector<std::string> targetFiles{};
 };
@@ -216,13 +235,13 @@ const std::vector<std::string> kBothShotsWithoutGame = {"shot0000.bmp", "shot000
 
 const OutcomeCase kOutcomes[] = {
     {.name = "DoneConvertInPlace", .action = SweepAction::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {.name = "DoneConvertAndMove", .action = SweepAction::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
+     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
     {.name = "DoneMove", .action = SweepAction::MoveUnconverted, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
+     .busyTip = kMovingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
     {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = SweepAction::ConvertInPlace,
-     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true,
+     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true, .busyTip = kConvertingTip,
      .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {.name = "NoScreenshot", .action = SweepAction::ConvertInPlace, .setup = Setup::NoScreenshot,
      .gameFiles = {"UnrealTournament.exe"}},
@@ -243,11 +262,21 @@ const OutcomeCase kOutcomes[] = {
     {.name = "TargetFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NoTargetFolder, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShots},
+    {.name = "GameFolderFailedWithoutScreenshots", .action = SweepAction::ConvertInPlace,
+     .setup = Setup::NoScreenshotNeitherFolderValid, .trayIcons = 0, .timerRunning = false, .windowShown = true,
+     .message = kGameFolderMessage, .flagSetWhileBoxOpen = true},
+    {.name = "TargetFolderFailedWithoutScreenshots", .action = SweepAction::ConvertAndMove,
+     .setup = Setup::NoScreenshotNoTargetFolder, .trayIcons = 0, .timerRunning = false, .windowShown = true,
+     .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true, .gameFiles = {"UnrealTournament.exe"}},
     // A folder that matches the pattern is taken as a screenshot, and fails.
     {.name = "ConvertFailed", .action = SweepAction::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kConversionMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
-    {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot, .tip = "Quillmere",
-     .message = kMoveMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+     .tip = "Quillmere", .message = kConversionMessage, .busyTip = kConvertingTip,
+     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+    {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot,
+     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip,
+     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+    {.name = "MoveCopyFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::TargetRefusesNewFiles,
+     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip, .gameFiles = kBothShots},
 };
 
 class SweepOutcomeTest : public SweepTest, public testing::WithParamInterface<OutcomeCase> {};
@@ -256,25 +285,58 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     const OutcomeCase& c = GetParam();
     std::vector<std::string> screenshots;
     switch (c.setup) {
-        case Setup::NoScreenshot: break;
+        case Setup::NoScreenshot:
+        case Setup::NoScreenshotNoTargetFolder: break;
         case Setup::FolderNamedLikeAScreenshot: game.subfolder("shot0000.bmp"); break;
+        case Setup::NoScreenshotNeitherFolderValid: DeleteFileA(game.file("UnrealTournament.exe").c_str()); break;
         case Setup::NeitherFolderValid:
             DeleteFileA(game.file("UnrealTournament.exe").c_str());
             [[fallthrough]];
         case Setup::TwoScreenshots:
         case Setup::NoTargetFolder:
+        case Setup::TargetRefusesNewFiles:
             screenshots = {Screenshot(200, 30, 30), Screenshot(30, 30, 200)};
             game.write("shot0000.bmp", screenshots[0]);
             game.write("shot0001.bmp", screenshots[1]);
             break;
     }
-    if (c.setup == Setup::NoTargetFolder || c.setup == Setup::NeitherFolderValid)
-        form->EditCopyScreenshotsFolder.SetText(target.file("gone"));
+    switch (c.setup) {
+        case Setup::NoTargetFolder:
+        case Setup::NeitherFolderValid:
+        case Setup::NoScreenshotNoTargetFolder:
+        case Setup::NoScreenshotNeitherFolderValid: form->EditCopyScreenshotsFolder.SetText(target.file("gone")); break;
+        case Setup::TargetRefusesNewFiles: form->EditCopyScreenshotsFolder.SetText("Z:\\proc"); break;
+        default: break;
+    }
     SelectAction(c.action);
+    const size_t screenshotsBefore = SearchOrder(game.path()).size();
 
     std::optional<BoxMoment> moment;
     DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
-    PlayAndQuit();
+    {
+        ShellCallRecorder shell([&] { return std::to_string(SearchOrder(game.path()).size()); });
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    if (c.busyTip) {
+        // The busy picture and tip before any screenshot was touched, the
+        // watching ones after the last (or after the failure).
+        const std::string left = c.screenshotsHandled ? "0" : std::to_string(screenshotsBefore);
+        ASSERT_EQ(shellCalls.size(), 2u);
+        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(shellCalls[0].icon, form->ImgIconConverting.IconHandle());
+        EXPECT_EQ(shellCalls[0].tip, c.busyTip);
+        EXPECT_EQ(shellCalls[0].note, std::to_string(screenshotsBefore));
+        EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(shellCalls[1].icon, form->imgIconEnabled.IconHandle());
+        EXPECT_EQ(shellCalls[1].tip, "Quillmere");
+        EXPECT_EQ(shellCalls[1].note, left);
+    } else if (c.trayIcons == 0) {
+        ASSERT_EQ(shellCalls.size(), 1u);
+        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_DELETE));
+    } else {
+        EXPECT_TRUE(shellCalls.empty()) << "the tray changed";
+    }
 
     ASSERT_TRUE(WaitForTrayIconCount(c.trayIcons));
     if (c.trayIcons == 1) {
@@ -424,9 +486,12 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
 
 // Moving into the searched folder itself: each shot<N>.bmp written matches the
 // pattern again, and must wait for the next sweep rather than be moved again.
-// Wine's search lists the whole folder when it starts, so under Wine only a
-// sweep that searches again would go on moving; on Windows an open search may
-// also return names created after it started.
+// Wine's search lists the whole folder when it starts, so under Wine this
+// test cannot tell a sweep that takes every name before the first move from
+// one that keeps its search open while it moves (on Windows the open search
+// could return the new names). What it catches is a sweep that searches
+// again during the event: each shot<N>.bmp would then be moved on to a
+// higher number, and the names and contents below would not match.
 TEST_F(SweepTest, MoveIntoTheGameFolderItselfHandlesOnlyTheNamesFoundAtTheStart) {
     SelectAction(SweepAction::MoveUnconverted);
     form->EditCopyScreenshotsFolder.SetText(game.path());
