@@ -167,5 +167,35 @@ TEST_F(TwoCopies, ConvertingIntoOneTargetFolderLoseNoScreenshot) {
     ExpectEachShotConvertedOnce(target.path(), both, {"shot1.jpg"});
 }
 
+// A copy whose warning waits for the user holds up no other copy. Its
+// folder check fails, which stops its timer: no tick of its own runs while
+// the warning is open.
+TEST_F(TwoCopies, AWarningOfOneCopyDoesNotHoldUpTheOther) {
+    ASSERT_NO_FATAL_FAILURE(StartInTheTray(first, gameA.path(), Action::Convert));
+    ASSERT_NO_FATAL_FAILURE(StartInTheTray(second, gameB.path(), Action::Convert));
+    ASSERT_TRUE(WaitForTrayIconCount(2));
+    ASSERT_TRUE(DeleteFileA(gameA.file("UnrealTournament.exe").c_str()));
+
+    {
+        StandInGame firstRun(gameB.path(), {});
+        Sleep(kPollMs * 10);
+        ASSERT_TRUE(firstRun.Stop());
+    }
+    MessageBoxInfo warning = WaitForMessageBox(first.process().id());
+    ASSERT_NE(warning.window, nullptr) << "no warning";
+
+    const ShotSizes shots = Sizes(160);
+    {
+        StandInGame secondRun(gameB.path(), {.shots = shots});
+        Sleep(kPollMs * 10);
+        ASSERT_TRUE(secondRun.Stop());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ScreenshotNames(gameB.path()).empty(); }))
+        << "the other copy did not sweep while the warning was open";
+    ExpectEachShotConvertedOnce(gameB.path(), shots);
+    EXPECT_TRUE(MessageBoxes(second.process().id()).empty());
+    EXPECT_TRUE(AnswerMessageBox(warning.window, IDOK));
+}
+
 }  // namespace
 }  // namespace acceptance
