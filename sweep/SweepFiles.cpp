@@ -43,28 +43,6 @@ bool Vanished(const std::string& path) {
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-}  // namespace
-
-void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                        const std::string& outputFolder, uint8_t quality) {
-    for (const std::string& name : names) {
-        std::string source = gameFolder + "\\" + name;
-        Bitmap screenshot;
-        try {
-            screenshot = ReadBitmapFile(source);
-        } catch (const ImagingError&) {
-            if (Vanished(source)) continue;
-            throw;
-        }
-        WriteUnderNextFreeName(outputFolder, ".jpg",
-                               [&](const std::string& output) { return WriteNewJpegFile(screenshot, output, quality); });
-        // A source that cannot be deleted stays, and the next sweep takes it again.
-        DeleteFileA(source.c_str());
-    }
-}
-
-namespace {
-
 // CopyFileA returns while the copy may still be only in the cache; the source
 // is deleted only once the copy is on the disk. Flushing needs a handle with
 // write access, which a read-only copy (CopyFileA carries the attribute over)
@@ -95,6 +73,24 @@ ScopedHandle OpenAgainstWriters(const std::string& path) {
 }
 
 }  // namespace
+
+void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
+                        const std::string& outputFolder, uint8_t quality) {
+    for (const std::string& name : names) {
+        std::string source = gameFolder + "\\" + name;
+        Bitmap screenshot;
+        try {
+            screenshot = ReadBitmapFile(source);
+        } catch (const ImagingError&) {
+            if (Vanished(source)) continue;
+            throw;
+        }
+        WriteUnderNextFreeName(outputFolder, ".jpg",
+                               [&](const std::string& output) { return WriteNewJpegFile(screenshot, output, quality); });
+        // A source that cannot be deleted stays, and the next sweep takes it again.
+        DeleteFileA(source.c_str());
+    }
+}
 
 void MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
                      const std::string& outputFolder) {
