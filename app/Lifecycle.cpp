@@ -58,7 +58,8 @@ void TFrmQuillmere::FormCreate(TObject*) {
 void TFrmQuillmere::FormClose(TObject*, TCloseAction& Action) {
     Action = TCloseAction::caNone;
 
-    if (RadButDisabled.Checked()) {
+    SweepAction chosen = ChosenAction();
+    if (chosen == SweepAction::DoNothing) {
         AddTrayIcon(ImgIconDisabled);
         Hide();
         return;
@@ -74,8 +75,7 @@ void TFrmQuillmere::FormClose(TObject*, TCloseAction& Action) {
         AskToRespecifyOrQuit(kGameFolderQuestion);
         return;
     }
-    if ((RadButCopyConvertSreenshots.Checked() || RadButCopySreenshots.Checked()) &&
-        !IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) {
+    if (FolderNeedsOf(chosen).targetFolder && !IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) {
         AskToRespecifyOrQuit(kTargetFolderQuestion);
         return;
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
 #include <utility>
 
 template <class Traits>
@@ -103,6 +104,17 @@ struct WindowsHookTraits {
     static void Close(Type h) { UnhookWindowsHookEx(h); }
 };
 
+// A mutex this thread has taken: released, then closed.
+struct HeldMutexTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type h) { return h != nullptr; }
+    static void Close(Type h) {
+        ReleaseMutex(h);
+        CloseHandle(h);
+    }
+};
+
 using ScopedHandle = Scoped<FileHandleTraits>;
 using ScopedFindHandle = Scoped<FindHandleTraits>;
 using ScopedIcon = Scoped<IconTraits>;
@@ -114,3 +126,31 @@ using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedWindowsHook = Scoped<WindowsHookTraits>;
+using ScopedHeldMutex = Scoped<HeldMutexTraits>;
+
+// An output file being written, by its path: unless Keep() is called, it is
+// deleted when the owner goes (its handle closed first, since an unshared
+// open file cannot be deleted), so that an output that failed part-way never
+// stays under its name.
+class ScopedNewFile {
+public:
+    explicit ScopedNewFile(std::string path, ScopedHandle handle = ScopedHandle())
+        : path_(std::move(path)), handle_(std::move(handle)) {}
+    ~ScopedNewFile() {
+        if (kept_) return;
+        handle_.reset();
+        // A copy takes its source's read-only attribute, which refuses deletion.
+        SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path_.c_str());
+    }
+    ScopedNewFile(const ScopedNewFile&) = delete;
+    ScopedNewFile& operator=(const ScopedNewFile&) = delete;
+
+    HANDLE handle() const { return handle_.get(); }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    ScopedHandle handle_;
+    bool kept_ = false;
+};

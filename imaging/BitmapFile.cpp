@@ -44,18 +44,41 @@ Bitmap ReadBitmapFile(const std::string& path) {
     return DecodeBitmap(source);
 }
 
+namespace {
+
+// The whole output in one write; the sweep deletes the source as soon as
+// this returns, so it is flushed to the disk too.
+void WriteWhole(HANDLE file, const std::vector<uint8_t>& jpeg) {
+    if (jpeg.empty()) return;
+    DWORD written = 0;
+    if (!WriteFile(file, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
+        written != jpeg.size()) {
+        throw ImagingError("Stream write error");
+    }
+    if (!FlushFileBuffers(file)) throw ImagingError("Stream write error");
+}
+
+}  // namespace
+
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw ImagingError("Cannot create file " + path);
+    WriteWhole(file.get(), EncodeJpeg(bitmap, quality));
+}
 
-    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
-    if (jpeg.empty()) return;
-    DWORD written = 0;
-    if (!WriteFile(file.get(), jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
-        written != jpeg.size()) {
-        throw ImagingError("Stream write error");
+bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+    ScopedHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+        throw ImagingError("Cannot create file " + path);
     }
-    // The sweep deletes the source as soon as this returns.
-    if (!FlushFileBuffers(file.get())) throw ImagingError("Stream write error");
+    // A libjpeg error leaves the empty file, as WriteJpegFile does.
+    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
+    ScopedNewFile output(path, std::move(file));
+    WriteWhole(output.handle(), jpeg);
+    output.Keep();
+    return true;
 }

@@ -14,3 +14,8 @@ Bitmap ReadBitmapFile(const std::string& path);
 // bitmap at quality 0..100 and writes the whole output in one write. An empty
 // bitmap leaves a 0-byte file.
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality);
+
+// As WriteJpegFile, but never replaces: returns false, creating nothing, when
+// a file of that name exists already. A write or flush that fails deletes
+// what it stored before the error goes on.
+bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality);

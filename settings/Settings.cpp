@@ -63,11 +63,9 @@ void TFrmQuillmere::SaveSettings() {
 // A start minimized to the tray with folders that the chosen action cannot
 // use would only lead to warnings, so the next start shows the window instead.
 void TFrmQuillmere::FormDestroy(TObject*) {
-    if (RadButConvertSreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) ChkBoxStartupMinimized.SetChecked(false);
-    } else if ((RadButCopyConvertSreenshots.Checked() || RadButCopySreenshots.Checked()) &&
-               (!IsValidGameFolder(EditUtSystemFolder.Text()) ||
-                !IsValidTargetFolder(EditCopyScreenshotsFolder.Text()))) {
+    FolderNeeds needs = FolderNeedsOf(ChosenAction());
+    if ((needs.gameFolder && !IsValidGameFolder(EditUtSystemFolder.Text())) ||
+        (needs.targetFolder && !IsValidTargetFolder(EditCopyScreenshotsFolder.Text()))) {
         ChkBoxStartupMinimized.SetChecked(false);
     }
     SaveSettings();

@@ -2,6 +2,17 @@
 
 #include "base/ScopedWin.h"
 
+FolderNeeds FolderNeedsOf(SweepAction action) {
+    switch (action) {
+        case SweepAction::ConvertInPlace: return {.gameFolder = true};
+        case SweepAction::ConvertAndMove:
+        case SweepAction::MoveUnconverted: return {.gameFolder = true, .targetFolder = true};
+        case SweepAction::DoNothing:
+        case SweepAction::NoneChosen: break;
+    }
+    return {};
+}
+
 bool IsValidGameFolder(const std::string& folder) {
     WIN32_FIND_DATAA found;
     ScopedFindHandle search(FindFirstFileA((folder + "\\UnrealTournament.exe").c_str(), &found));

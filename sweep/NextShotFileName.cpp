@@ -1,9 +1,11 @@
-#include "ui/FrmQuillmere.h"
+#include "sweep/NextShotFileName.h"
 
 #include "base/IntParse.h"
 #include "base/ScopedWin.h"
 
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,7 +24,7 @@ std::optional<int32_t> ShotNumber(const std::string& name, size_t extensionLengt
 
 }  // namespace
 
-std::string TFrmQuillmere::NextShotFileName(const std::string& folder, const std::string& extension) {
+std::string NextShotPath(const std::string& folder, const std::string& extension) {
     int32_t highest = 0;
     WIN32_FIND_DATAA found;
     ScopedFindHandle search(FindFirstFileA((folder + "\\shot*" + extension).c_str(), &found));

@@ -1,11 +1,10 @@
-#include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
 #include "sweep/FolderChecks.h"
+#include "sweep/NextShotFileName.h"
+#include "sweep/SweepFiles.h"
+#include "sweep/SweepLock.h"
 #include "ui/FrmQuillmere.h"
 
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,106 +29,50 @@ constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
 
-enum class SweepKind { Convert, Move };
+enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
 
-struct SweepPlan {
-    SweepKind kind;
-    TEdit& outputFolder;
-    const char* tip;
-    const char* failureMessage;
-};
-
-// Every name is taken before the first is handled, in the order the search
-// gives them: a moved shot<N>.bmp written back into the searched folder
-// matches the pattern again, and a search still open would hand it to this
-// same sweep, over and over.
-std::vector<std::string> ScreenshotNames(const std::string& gameFolder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((gameFolder + "\\shot*.bmp").c_str(), &found));
-    if (!search) return names;
-    do {
-        names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
-    return names;
-}
-
-void ConvertScreenshots(TFrmQuillmere& Form, const std::string& gameFolder, const std::vector<std::string>& names,
-                        const std::string& outputFolder) {
-    std::optional<uint8_t> quality;
-    for (const std::string& name : names) {
-        std::string source = gameFolder + "\\" + name;
-        Bitmap screenshot = ReadBitmapFile(source);
-        if (!quality) quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
-        WriteJpegFile(screenshot, TFrmQuillmere::NextShotFileName(outputFolder, ".jpg"), *quality);
-        // A source that cannot be deleted stays, and the next sweep takes it again.
-        DeleteFileA(source.c_str());
-    }
-}
-
-// CopyFileA returns while the copy may still be only in the cache; the source
-// is deleted only once the copy is on the disk. Flushing needs a handle with
-// write access, which a read-only copy (CopyFileA carries the attribute over)
-// refuses, so the attribute is lifted while the copy is flushed.
-void FlushToDisk(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("Cannot find the copy " + path);
-    bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-    if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-        throw std::runtime_error("Cannot open the copy " + path);
-    ScopedHandle copy(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    bool flushed = copy && FlushFileBuffers(copy.get());
-    copy.reset();
-    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
-    if (!flushed) throw std::runtime_error("Cannot flush the copy " + path);
-}
-
-// CopyFileA reads a file that another program still has open for writing
-// (the game still writing a shot), so it would copy a shot cut short and
-// report success. Holding the source open for reading, with only reading and
-// deleting shared, refuses such a writer, as reading a bitmap does.
-ScopedHandle OpenAgainstWriters(const std::string& path) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file) throw std::runtime_error("Cannot open file " + path);
-    return file;
-}
-
-void MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                     const std::string& outputFolder) {
-    for (const std::string& name : names) {
-        std::string source = gameFolder + "\\" + name;
-        ScopedHandle noWriters = OpenAgainstWriters(source);
-        std::string output = TFrmQuillmere::NextShotFileName(outputFolder, ".bmp");
-        if (!CopyFileA(source.c_str(), output.c_str(), FALSE)) throw std::runtime_error("Cannot copy " + source);
-        FlushToDisk(output);
-        DeleteFileA(source.c_str());
-    }
-}
-
+// The sweep event up to its message: under the lock, which goes before any
+// box opens, so that a copy whose box waits for the user blocks no other.
 // Whatever goes wrong inside a sweep, running out of memory included, ends
 // here, after the search and the picture in hand have been released.
-// Returns whether the sweep event goes on.
-bool Sweep(TFrmQuillmere& Form, const SweepPlan& Plan) {
+SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder,
+                            const std::string& TargetFolder) {
+    SweepLock lock = TakeSweepLock();
+    if (lock.heldByAnotherCopy) return SweepOutcome::AnotherCopySweeps;
+    FolderNeeds needs = FolderNeedsOf(Action);
+    if (needs.gameFolder && !IsValidGameFolder(GameFolder)) return SweepOutcome::GameFolderInvalid;
+    if (needs.targetFolder && !IsValidTargetFolder(TargetFolder)) return SweepOutcome::TargetFolderInvalid;
+    // Every action that works on files works on the game folder's.
+    if (!needs.gameFolder) return SweepOutcome::Done;
+
+    bool moving = Action == SweepAction::MoveUnconverted;
     try {
-        std::string gameFolder = Form.EditUtSystemFolder.Text();
-        std::vector<std::string> names = ScreenshotNames(gameFolder);
-        if (names.empty()) return true;
-        Form.ModifyTrayIcon(Form.ImgIconConverting, Plan.tip);
-        if (Plan.kind == SweepKind::Convert)
-            ConvertScreenshots(Form, gameFolder, names, Plan.outputFolder.Text());
-        else
-            MoveScreenshots(gameFolder, names, Plan.outputFolder.Text());
+        // Listed under the lock: what another copy swept before is gone.
+        std::vector<std::string> names = ListScreenshots(GameFolder);
+        if (names.empty()) return SweepOutcome::Done;
+        Form.ModifyTrayIcon(Form.ImgIconConverting, moving ? kMovingTip : kConvertingTip);
+        if (moving) {
+            MoveScreenshots(GameFolder, names, TargetFolder);
+        } else {
+            // Read once per sweep: no message is handled until it ends, so
+            // the track bar cannot move meanwhile.
+            auto quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
+            ConvertScreenshots(GameFolder, names, Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder,
+                               quality);
+        }
         Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
-        return true;
+        return SweepOutcome::Done;
     } catch (...) {
         Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
-        // Cleared before the box: a tick in its modal loop then starts no
-        // second sweep over the same files.
-        Form.GameWasRunning = false;
-        Application->MessageBox(Plan.failureMessage, kWarningCaption, kWarningFlags);
-        return false;
+        return SweepOutcome::Failed;
     }
+}
+
+// Cleared before the box: a tick in its modal loop then starts no second
+// sweep over the same files.
+void SweepFailed(TFrmQuillmere& Form, const char* Message) {
+    Form.GameWasRunning = false;
+    Application->MessageBox(Message, kWarningCaption, kWarningFlags);
 }
 
 // The timer stays stopped until the window is closed with valid folders again.
@@ -143,6 +86,18 @@ void FolderFailed(TFrmQuillmere& Form, const char* Message) {
 
 }  // namespace
 
+SweepAction TFrmQuillmere::ChosenAction() {
+    if (RadButConvertSreenshots.Checked()) return SweepAction::ConvertInPlace;
+    if (RadButCopyConvertSreenshots.Checked()) return SweepAction::ConvertAndMove;
+    if (RadButCopySreenshots.Checked()) return SweepAction::MoveUnconverted;
+    if (RadButDisabled.Checked()) return SweepAction::DoNothing;
+    return SweepAction::NoneChosen;
+}
+
+std::string TFrmQuillmere::NextShotFileName(const std::string& folder, const std::string& extension) {
+    return NextShotPath(folder, extension);
+}
+
 void TFrmQuillmere::TimerTimer(TObject*) {
     if (FindWindowA(kGameWindowClass, nullptr)) {
         GameWasRunning = true;
@@ -150,21 +105,16 @@ void TFrmQuillmere::TimerTimer(TObject*) {
     }
     if (!GameWasRunning) return;
 
-    if (RadButConvertSreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!Sweep(*this, {SweepKind::Convert, EditUtSystemFolder, kConvertingTip, kConversionMessage}))
-            return;
-    }
-    if (RadButCopyConvertSreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) return FolderFailed(*this, kTargetFolderMessage);
-        if (!Sweep(*this, {SweepKind::Convert, EditCopyScreenshotsFolder, kConvertingTip, kConversionMessage}))
-            return;
-    }
-    if (RadButCopySreenshots.Checked()) {
-        if (!IsValidGameFolder(EditUtSystemFolder.Text())) return FolderFailed(*this, kGameFolderMessage);
-        if (!IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) return FolderFailed(*this, kTargetFolderMessage);
-        if (!Sweep(*this, {SweepKind::Move, EditCopyScreenshotsFolder, kMovingTip, kMoveMessage})) return;
+    SweepAction action = ChosenAction();
+    switch (SweepUnderLock(*this, action, EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
+        case SweepOutcome::Done: break;
+        // GameWasRunning stays: a later tick sweeps once the other copy is done.
+        case SweepOutcome::AnotherCopySweeps: return;
+        case SweepOutcome::GameFolderInvalid: return FolderFailed(*this, kGameFolderMessage);
+        case SweepOutcome::TargetFolderInvalid: return FolderFailed(*this, kTargetFolderMessage);
+        case SweepOutcome::Failed:
+            return SweepFailed(*this,
+                               action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
     }
     GameWasRunning = false;
 }

@@ -3,6 +3,7 @@
 // configuration, and which owns the timer, the tray icon record and the tray
 // menu. Each folder defines the member functions of its own subsystem.
 
+#include "sweep/FolderChecks.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -76,6 +77,9 @@ public:
 
     // Game watch and sweep (sweep/).
     void TimerTimer(TObject* Sender);
+    // Tests each action button on its own: after some settings files none
+    // is checked.
+    SweepAction ChosenAction();
     // Path of the next free shot<N><extension> in folder: one above the
     // highest N that a name there already carries in canonical decimal form.
     static std::string NextShotFileName(const std::string& folder, const std::string& extension);

@@ -173,12 +173,11 @@ TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgra
 
 // ---- Close request -----------------------------------------------------------
 
-enum class Action { Convert, ConvertMove, Move, Disabled, None };
 enum class Target { Valid, Missing, Empty };
 
 struct CloseCase {
     const char* name;
-    Action action;
+    SweepAction action;
     bool gameFolderValid;
     Target target;
     bool timerRunning;
@@ -200,13 +199,13 @@ protected:
         game.write("UnrealTournament.exe", "MZ");
     }
 
-    void Choose(Action action) {
+    void Choose(SweepAction action) {
         switch (action) {
-        case Action::Convert: form->RadButConvertSreenshots.SetChecked(true); break;
-        case Action::ConvertMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-        case Action::Move: form->RadButCopySreenshots.SetChecked(true); break;
-        case Action::Disabled: form->RadButDisabled.SetChecked(true); break;
-        case Action::None:
+        case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
+        case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
+        case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
+        case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
+        case SweepAction::NoneChosen:
             form->RadButDisabled.SetChecked(true);
             form->RadButDisabled.SetChecked(false);
             break;
@@ -256,35 +255,35 @@ TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, CloseRequest,
     testing::Values(
-        CloseCase{"DisabledWithEmptyFolders", Action::Disabled, false, Target::Empty, false, {}, {}, true,
+        CloseCase{"DisabledWithEmptyFolders", SweepAction::DoNothing, false, Target::Empty, false, {}, {}, true,
                   Picture::Disabled, false, 500, false},
-        CloseCase{"DisabledKeepsARunningTimer", Action::Disabled, false, Target::Empty, true, {}, {}, true,
+        CloseCase{"DisabledKeepsARunningTimer", SweepAction::DoNothing, false, Target::Empty, true, {}, {}, true,
                   Picture::Disabled, true, 500, false},
-        CloseCase{"ConvertInPlaceIgnoresTheTarget", Action::Convert, true, Target::Empty, false, {}, {}, true,
+        CloseCase{"ConvertInPlaceIgnoresTheTarget", SweepAction::ConvertInPlace, true, Target::Empty, false, {}, {}, true,
                   Picture::Enabled, true, 3000, false},
-        CloseCase{"ConvertAndMoveWithValidFolders", Action::ConvertMove, true, Target::Valid, false, {}, {}, true,
+        CloseCase{"ConvertAndMoveWithValidFolders", SweepAction::ConvertAndMove, true, Target::Valid, false, {}, {}, true,
                   Picture::Enabled, true, 3000, false},
-        CloseCase{"MoveWithValidFolders", Action::Move, true, Target::Valid, false, {}, {}, true, Picture::Enabled,
+        CloseCase{"MoveWithValidFolders", SweepAction::MoveUnconverted, true, Target::Valid, false, {}, {}, true, Picture::Enabled,
                   true, 3000, false},
-        CloseCase{"NoActionSelectedIsNotDisabled", Action::None, true, Target::Empty, false, {}, {}, true,
+        CloseCase{"NoActionSelectedIsNotDisabled", SweepAction::NoneChosen, true, Target::Empty, false, {}, {}, true,
                   Picture::Enabled, true, 3000, false},
-        CloseCase{"GameFolderInvalidYes", Action::Convert, false, Target::Valid, false, {IDYES},
+        CloseCase{"GameFolderInvalidYes", SweepAction::ConvertInPlace, false, Target::Valid, false, {IDYES},
                   {kGameFolderQuestion}, false, Picture::None, false, 3000, false},
-        CloseCase{"GameFolderInvalidNo", Action::Convert, false, Target::Valid, false, {IDNO},
+        CloseCase{"GameFolderInvalidNo", SweepAction::ConvertInPlace, false, Target::Valid, false, {IDNO},
                   {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
-        CloseCase{"GameFolderInvalidYesKeepsARunningTimerAtTheNewInterval", Action::Convert, false, Target::Valid,
+        CloseCase{"GameFolderInvalidYesKeepsARunningTimerAtTheNewInterval", SweepAction::ConvertInPlace, false, Target::Valid,
                   true, {IDYES}, {kGameFolderQuestion}, false, Picture::None, true, 3000, false},
-        CloseCase{"NoActionSelectedGameFolderInvalidNo", Action::None, false, Target::Valid, false, {IDNO},
+        CloseCase{"NoActionSelectedGameFolderInvalidNo", SweepAction::NoneChosen, false, Target::Valid, false, {IDNO},
                   {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
-        CloseCase{"BothInvalidAsksOnlyAboutTheGameFolder", Action::ConvertMove, false, Target::Missing, false,
+        CloseCase{"BothInvalidAsksOnlyAboutTheGameFolder", SweepAction::ConvertAndMove, false, Target::Missing, false,
                   {IDNO}, {kGameFolderQuestion}, false, Picture::None, false, 3000, true},
-        CloseCase{"ConvertAndMoveTargetMissingYes", Action::ConvertMove, true, Target::Missing, false, {IDYES},
+        CloseCase{"ConvertAndMoveTargetMissingYes", SweepAction::ConvertAndMove, true, Target::Missing, false, {IDYES},
                   {kTargetFolderQuestion}, false, Picture::None, false, 3000, false},
-        CloseCase{"ConvertAndMoveTargetMissingNo", Action::ConvertMove, true, Target::Missing, false, {IDNO},
+        CloseCase{"ConvertAndMoveTargetMissingNo", SweepAction::ConvertAndMove, true, Target::Missing, false, {IDNO},
                   {kTargetFolderQuestion}, false, Picture::None, false, 3000, true},
-        CloseCase{"MoveTargetEmptyYes", Action::Move, true, Target::Empty, false, {IDYES}, {kTargetFolderQuestion},
+        CloseCase{"MoveTargetEmptyYes", SweepAction::MoveUnconverted, true, Target::Empty, false, {IDYES}, {kTargetFolderQuestion},
                   false, Picture::None, false, 3000, false},
-        CloseCase{"MoveTargetMissingNo", Action::Move, true, Target::Missing, false, {IDNO},
+        CloseCase{"MoveTargetMissingNo", SweepAction::MoveUnconverted, true, Target::Missing, false, {IDNO},
                   {kTargetFolderQuestion}, false, Picture::None, false, 3000, true}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 

@@ -166,6 +166,23 @@ TEST(WriteJpegFileTest, TooWideForJpegLeavesAZeroByteFile) {
     EXPECT_EQ(bitmap.pixels, std::vector<uint8_t>(65501 * 2 * 3, 0x80));
 }
 
+// The sweep's writer: a name taken since the scan stays as it was, and the
+// caller is told so; a free one is written whole.
+TEST(WriteNewJpegFileTest, NeverReplacesAFileAndWritesAFreeName) {
+    TempDir dir;
+    dir.write("shot1.jpg", "another program's");
+    EXPECT_FALSE(WriteNewJpegFile(Gradient(8, 8), dir.file("shot1.jpg"), 75));
+    EXPECT_EQ(ReadWholeFile(dir.file("shot1.jpg")), "another program's");
+
+    Bitmap bitmap = Gradient(64, 48);
+    EXPECT_TRUE(WriteNewJpegFile(bitmap, dir.file("shot2.jpg"), 75));
+    EXPECT_EQ(ToBytes(ReadWholeFile(dir.file("shot2.jpg"))), EncodeJpeg(bitmap, 75));
+    EXPECT_TRUE(OpenNowhereElse(dir.file("shot2.jpg")));
+
+    std::string inMissingFolder = dir.file("missing") + "\\shot1.jpg";
+    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(bitmap, inMissingFolder, 75); }), "Cannot create file " + inMissingFolder);
+}
+
 // A screenshot of flat colour areas comes back from the JPEG file within 1 of
 // each channel at quality 100, away from the edges between areas.
 TEST(ConvertScreenshotTest, FullHdBitmapKeepsItsColoursAtQuality100) {

@@ -6,6 +6,8 @@
 #include "tests/imaging/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,27 +15,49 @@
 
 namespace {
 
-TEST(WriteJpegFileOnFullDiskTest, ShortWriteIsAStreamWriteErrorAndKeepsWhatWasStored) {
-    const char* folder = std::getenv("QUILLMERE_FULL_DISK");
-    ASSERT_NE(folder, nullptr);
-    // Noise does not compress: far more bytes than the file system holds.
+// Noise does not compress: far more bytes than the file system holds.
+Bitmap Noise() {
     uint32_t state = 12345;
-    Bitmap noise = MakeBitmap(512, 512, [&](uint32_t, uint32_t) {
+    return MakeBitmap(512, 512, [&](uint32_t, uint32_t) {
         state = state * 1103515245 + 12345;
         return Rgb{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
     });
+}
+
+std::string OnTheFullDisk(const std::string& name) {
+    const char* folder = std::getenv("QUILLMERE_FULL_DISK");
+    return folder ? std::string(folder) + "\\" + name : std::string();
+}
+
+template <class Write>
+std::string ErrorOf(Write write) {
+    try {
+        write();
+    } catch (const ImagingError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(WriteJpegFileOnFullDiskTest, ShortWriteIsAStreamWriteErrorAndKeepsWhatWasStored) {
+    std::string path = OnTheFullDisk("shot1.jpg");
+    ASSERT_FALSE(path.empty());
+    Bitmap noise = Noise();
     const size_t outputBytes = EncodeJpeg(noise, 100).size();
 
-    std::string path = std::string(folder) + "\\shot1.jpg";
-    try {
-        WriteJpegFile(noise, path, 100);
-        FAIL() << "no error";
-    } catch (const ImagingError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
+    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(noise, path, 100); }), "Stream write error");
     size_t stored = ReadWholeFile(path).size();
     EXPECT_GT(stored, 0u);
     EXPECT_LT(stored, outputBytes);
+    DeleteFileA(path.c_str());
+}
+
+// The sweep's writer leaves no cut-short JPEG under a shot name.
+TEST(WriteJpegFileOnFullDiskTest, ShortWriteOfANewFileDeletesWhatWasStored) {
+    std::string path = OnTheFullDisk("shot2.jpg");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(Noise(), path, 100); }), "Stream write error");
+    EXPECT_FALSE(FileExists(path));
 }
 
 }  // namespace

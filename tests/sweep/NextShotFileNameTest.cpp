@@ -78,10 +78,15 @@ TEST(NextShotFileName, RefusesToGoPastTheLargestNumber) {
     EXPECT_THROW(TFrmQuillmere::NextShotFileName(dir.path(), ".jpg"), std::runtime_error);
 }
 
+// No numbering kept between calls: a file another program wrote, or took
+// away, between two calls is seen by the second.
 TEST(NextShotFileName, EachCallScansAfresh) {
     TempDir dir;
-    for (int i = 0; i < 3; ++i) WriteWholeFile(TFrmQuillmere::NextShotFileName(dir.path(), ".jpg"), "x");
-    EXPECT_TRUE(FileExists(dir.file("shot3.jpg")));
+    EXPECT_EQ(TFrmQuillmere::NextShotFileName(dir.path(), ".jpg"), dir.file("shot1.jpg"));
+    dir.write("shot7.jpg", "x");
+    EXPECT_EQ(TFrmQuillmere::NextShotFileName(dir.path(), ".jpg"), dir.file("shot8.jpg"));
+    ASSERT_TRUE(DeleteFileA(dir.file("shot7.jpg").c_str()));
+    EXPECT_EQ(TFrmQuillmere::NextShotFileName(dir.path(), ".jpg"), dir.file("shot1.jpg"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
+#include "tests/sweep/ShellCallRecorder.h"
 #include "ui/FrmQuillmere.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ constexpr char kConversionMessage[] =
 constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
+constexpr char kConvertingTip[] = "Converting Screenshots";
+constexpr char kMovingTip[] = "Moving Screenshots";
 // Written into the record before each test; a sweep never writes it.
 constexpr char kUntouchedTip[] = "untouched";
 
@@ -58,8 +61,6 @@ public:
 private:
     HWND window_;
 };
-
-enum class Action { ConvertInPlace, ConvertAndMove, Move, Disabled, None };
 
 std::string Screenshot(uint8_t red, uint8_t green, uint8_t blue) {
     return ToString(BuildBmp24(MakeBitmap(16, 8, [=](uint32_t, uint32_t) { return Rgb{red, green, blue}; })));
@@ -139,7 +140,7 @@ protected:
         game.write("UnrealTournament.exe", "MZ");
         form->EditUtSystemFolder.SetText(game.path());
         form->EditCopyScreenshotsFolder.SetText(target.path());
-        SelectAction(Action::ConvertInPlace);
+        SelectAction(SweepAction::ConvertInPlace);
 
         form->Timer.SetInterval(USER_TIMER_MAXIMUM);
         form->Timer.SetEnabled(true);
@@ -152,13 +153,13 @@ protected:
         form.reset();
     }
 
-    void SelectAction(Action action) {
+    void SelectAction(SweepAction action) {
         switch (action) {
-            case Action::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-            case Action::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-            case Action::Move: form->RadButCopySreenshots.SetChecked(true); break;
-            case Action::Disabled: form->RadButDisabled.SetChecked(true); break;
-            case Action::None:
+            case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
+            case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
+            case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
+            case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
+            case SweepAction::NoneChosen:
                 for (TRadioButton* button : {&form->RadButConvertSreenshots, &form->RadButCopyConvertSreenshots,
                                              &form->RadButCopySreenshots, &form->RadButDisabled})
                     button->SetChecked(false);
@@ -188,16 +189,29 @@ protected:
     TempDir game;
     TempDir target;
     std::unique_ptr<TFrmQuillmere> form;
+    std::vector<ShellCall> shellCalls;
 };
 
 // ---------------------------------------------------------------------------
 // One row per outcome of a sweep event.
 
-enum class Setup { TwoScreenshots, NoScreenshot, NeitherFolderValid, NoTargetFolder, FolderNamedLikeAScreenshot };
+enum class Setup {
+    TwoScreenshots,
+    NoScreenshot,
+    NeitherFolderValid,
+    NoTargetFolder,
+    // The folder checks come before the search: they fail with no screenshot too.
+    NoScreenshotNeitherFolderValid,
+    NoScreenshotNoTargetFolder,
+    FolderNamedLikeAScreenshot,
+    // A folder that refuses new files, even to root: the copy itself fails
+    // (the source opened fine), with no small file system to mount.
+    TargetRefusesNewFiles,
+};
 
 struct OutcomeCase {
     const char* name;
-    Action action;
+    SweepAction action;
     Setup setup = Setup::TwoScreenshots;
     // After the event.
     int trayIcons = 1;
@@ -207,6 +221,9 @@ struct OutcomeCase {
     const char* message = nullptr;  // null: no message box
     bool flagSetWhileBoxOpen = false;
     bool screenshotsHandled = false;
+    // The tip that reached the shell, with the busy picture, before the
+    // first screenshot was touched; null: the sweep did not touch the tray.
+    const char* busyTip = nullptr;
     std::vector<std::string> gameFiles{};
     std::vector<std::string> targetFiles{};
 };
@@ -217,39 +234,49 @@ const std::vector<std::string> kBothShots = {"UnrealTournament.exe", "shot0000.b
 const std::vector<std::string> kBothShotsWithoutGame = {"shot0000.bmp", "shot0001.bmp"};
 
 const OutcomeCase kOutcomes[] = {
-    {.name = "DoneConvertInPlace", .action = Action::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
+    {.name = "DoneConvertInPlace", .action = SweepAction::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
+     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+    {.name = "DoneConvertAndMove", .action = SweepAction::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
+     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
+    {.name = "DoneMove", .action = SweepAction::MoveUnconverted, .tip = "Quillmere", .screenshotsHandled = true,
+     .busyTip = kMovingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
+    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = SweepAction::ConvertInPlace,
+     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true, .busyTip = kConvertingTip,
      .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneConvertAndMove", .action = Action::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneMove", .action = Action::Move, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
-    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = Action::ConvertInPlace,
-     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true,
-     .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "NoScreenshot", .action = Action::ConvertInPlace, .setup = Setup::NoScreenshot,
+    {.name = "NoScreenshot", .action = SweepAction::ConvertInPlace, .setup = Setup::NoScreenshot,
      .gameFiles = {"UnrealTournament.exe"}},
-    {.name = "Disabled", .action = Action::Disabled, .gameFiles = kBothShots},
-    {.name = "NoActionSelected", .action = Action::None, .gameFiles = kBothShots},
-    {.name = "GameFolderFailedConvertInPlace", .action = Action::ConvertInPlace, .setup = Setup::NeitherFolderValid,
+    {.name = "Disabled", .action = SweepAction::DoNothing, .gameFiles = kBothShots},
+    {.name = "NoActionSelected", .action = SweepAction::NoneChosen, .gameFiles = kBothShots},
+    {.name = "GameFolderFailedConvertInPlace", .action = SweepAction::ConvertInPlace, .setup = Setup::NeitherFolderValid,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NeitherFolderValid,
+    {.name = "GameFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NeitherFolderValid,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedMove", .action = Action::Move, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
+    {.name = "GameFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kGameFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShotsWithoutGame},
-    {.name = "TargetFolderFailedConvertAndMove", .action = Action::ConvertAndMove, .setup = Setup::NoTargetFolder,
+    {.name = "TargetFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NoTargetFolder,
      .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage,
      .flagSetWhileBoxOpen = true, .gameFiles = kBothShots},
-    {.name = "TargetFolderFailedMove", .action = Action::Move, .setup = Setup::NoTargetFolder, .trayIcons = 0,
+    {.name = "TargetFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NoTargetFolder, .trayIcons = 0,
      .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true,
      .gameFiles = kBothShots},
+    {.name = "GameFolderFailedWithoutScreenshots", .action = SweepAction::ConvertInPlace,
+     .setup = Setup::NoScreenshotNeitherFolderValid, .trayIcons = 0, .timerRunning = false, .windowShown = true,
+     .message = kGameFolderMessage, .flagSetWhileBoxOpen = true},
+    {.name = "TargetFolderFailedWithoutScreenshots", .action = SweepAction::ConvertAndMove,
+     .setup = Setup::NoScreenshotNoTargetFolder, .trayIcons = 0, .timerRunning = false, .windowShown = true,
+     .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true, .gameFiles = {"UnrealTournament.exe"}},
     // A folder that matches the pattern is taken as a screenshot, and fails.
-    {.name = "ConvertFailed", .action = Action::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kConversionMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
-    {.name = "MoveFailed", .action = Action::Move, .setup = Setup::FolderNamedLikeAScreenshot, .tip = "Quillmere",
-     .message = kMoveMessage, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+    {.name = "ConvertFailed", .action = SweepAction::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
+     .tip = "Quillmere", .message = kConversionMessage, .busyTip = kConvertingTip,
+     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+    {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot,
+     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip,
+     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+    {.name = "MoveCopyFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::TargetRefusesNewFiles,
+     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip, .gameFiles = kBothShots},
 };
 
 class SweepOutcomeTest : public SweepTest, public testing::WithParamInterface<OutcomeCase> {};
@@ -258,25 +285,58 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     const OutcomeCase& c = GetParam();
     std::vector<std::string> screenshots;
     switch (c.setup) {
-        case Setup::NoScreenshot: break;
+        case Setup::NoScreenshot:
+        case Setup::NoScreenshotNoTargetFolder: break;
         case Setup::FolderNamedLikeAScreenshot: game.subfolder("shot0000.bmp"); break;
+        case Setup::NoScreenshotNeitherFolderValid: DeleteFileA(game.file("UnrealTournament.exe").c_str()); break;
         case Setup::NeitherFolderValid:
             DeleteFileA(game.file("UnrealTournament.exe").c_str());
             [[fallthrough]];
         case Setup::TwoScreenshots:
         case Setup::NoTargetFolder:
+        case Setup::TargetRefusesNewFiles:
             screenshots = {Screenshot(200, 30, 30), Screenshot(30, 30, 200)};
             game.write("shot0000.bmp", screenshots[0]);
             game.write("shot0001.bmp", screenshots[1]);
             break;
     }
-    if (c.setup == Setup::NoTargetFolder || c.setup == Setup::NeitherFolderValid)
-        form->EditCopyScreenshotsFolder.SetText(target.file("gone"));
+    switch (c.setup) {
+        case Setup::NoTargetFolder:
+        case Setup::NeitherFolderValid:
+        case Setup::NoScreenshotNoTargetFolder:
+        case Setup::NoScreenshotNeitherFolderValid: form->EditCopyScreenshotsFolder.SetText(target.file("gone")); break;
+        case Setup::TargetRefusesNewFiles: form->EditCopyScreenshotsFolder.SetText("Z:\\proc"); break;
+        default: break;
+    }
     SelectAction(c.action);
+    const size_t screenshotsBefore = SearchOrder(game.path()).size();
 
     std::optional<BoxMoment> moment;
     DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
-    PlayAndQuit();
+    {
+        ShellCallRecorder shell([&] { return std::to_string(SearchOrder(game.path()).size()); });
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    if (c.busyTip) {
+        // The busy picture and tip before any screenshot was touched, the
+        // watching ones after the last (or after the failure).
+        const std::string left = c.screenshotsHandled ? "0" : std::to_string(screenshotsBefore);
+        ASSERT_EQ(shellCalls.size(), 2u);
+        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(shellCalls[0].icon, form->ImgIconConverting.IconHandle());
+        EXPECT_EQ(shellCalls[0].tip, c.busyTip);
+        EXPECT_EQ(shellCalls[0].note, std::to_string(screenshotsBefore));
+        EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(shellCalls[1].icon, form->imgIconEnabled.IconHandle());
+        EXPECT_EQ(shellCalls[1].tip, "Quillmere");
+        EXPECT_EQ(shellCalls[1].note, left);
+    } else if (c.trayIcons == 0) {
+        ASSERT_EQ(shellCalls.size(), 1u);
+        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_DELETE));
+    } else {
+        EXPECT_TRUE(shellCalls.empty()) << "the tray changed";
+    }
 
     ASSERT_TRUE(WaitForTrayIconCount(c.trayIcons));
     if (c.trayIcons == 1) {
@@ -316,8 +376,8 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     EXPECT_EQ(Entries(target.path()), c.targetFiles);
 
     // Nothing lost: each picture is still in the game folder or in an output.
-    std::string outputFolder = c.action == Action::ConvertInPlace ? game.path() : target.path();
-    if (c.screenshotsHandled && c.action == Action::Move) {
+    std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
+    if (c.screenshotsHandled && c.action == SweepAction::MoveUnconverted) {
         std::vector<std::string> copies = {ReadWholeFile(target.file("shot1.bmp")),
                                            ReadWholeFile(target.file("shot2.bmp"))};
         std::sort(copies.begin(), copies.end());
@@ -426,11 +486,14 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
 
 // Moving into the searched folder itself: each shot<N>.bmp written matches the
 // pattern again, and must wait for the next sweep rather than be moved again.
-// Wine's search lists the whole folder when it starts, so under Wine only a
-// sweep that searches again would go on moving; on Windows an open search may
-// also return names created after it started.
+// Wine's search lists the whole folder when it starts, so under Wine this
+// test cannot tell a sweep that takes every name before the first move from
+// one that keeps its search open while it moves (on Windows the open search
+// could return the new names). What it catches is a sweep that searches
+// again during the event: each shot<N>.bmp would then be moved on to a
+// higher number, and the names and contents below would not match.
 TEST_F(SweepTest, MoveIntoTheGameFolderItselfHandlesOnlyTheNamesFoundAtTheStart) {
-    SelectAction(Action::Move);
+    SelectAction(SweepAction::MoveUnconverted);
     form->EditCopyScreenshotsFolder.SetText(game.path());
     std::vector<std::string> pictures;
     for (int i = 0; i < 20; ++i) {
@@ -516,7 +579,7 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsConvertedAndStays) {
 // The copy takes the source's attributes, read-only included, and is still
 // flushed before the source would go.
 TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
-    SelectAction(Action::Move);
+    SelectAction(SweepAction::MoveUnconverted);
     std::string picture = Screenshot(1, 2, 3);
     game.write("shot0000.bmp", picture);
     SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -532,7 +595,7 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
 TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
     form->EditUtSystemFolder.SetText(game.path() + "\\");
     form->EditCopyScreenshotsFolder.SetText(target.path() + "\\");
-    for (Action action : {Action::ConvertInPlace, Action::ConvertAndMove, Action::Move}) {
+    for (SweepAction action : {SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted}) {
         game.write("shot0000.bmp", Screenshot(1, 2, 3));
         SelectAction(action);
         DialogWatcher watcher;
@@ -547,15 +610,15 @@ TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
 // ---------------------------------------------------------------------------
 // A failure in the middle of a sweep.
 
-std::string ActionName(const testing::TestParamInfo<Action>& info) {
+std::string ActionName(const testing::TestParamInfo<SweepAction>& info) {
     switch (info.param) {
-        case Action::ConvertInPlace: return "ConvertInPlace";
-        case Action::ConvertAndMove: return "ConvertAndMove";
+        case SweepAction::ConvertInPlace: return "ConvertInPlace";
+        case SweepAction::ConvertAndMove: return "ConvertAndMove";
         default: return "Move";
     }
 }
 
-class SweepFailureTest : public SweepTest, public testing::WithParamInterface<Action> {};
+class SweepFailureTest : public SweepTest, public testing::WithParamInterface<SweepAction> {};
 
 // The second screenshot in search order is held open by another program.
 TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
@@ -569,8 +632,8 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     std::vector<std::string> order = SearchOrder(game.path());
     ASSERT_EQ(order.size(), 3u);
     auto indexOf = [](const std::string& name) { return name[7] - '0'; };
-    std::string outputFolder = GetParam() == Action::ConvertInPlace ? game.path() : target.path();
-    std::string extension = GetParam() == Action::Move ? ".bmp" : ".jpg";
+    std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
+    std::string extension = GetParam() == SweepAction::MoveUnconverted ? ".bmp" : ".jpg";
 
     DialogWatcher watcher;
     {
@@ -580,7 +643,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     }
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == Action::Move ? kMoveMessage : kConversionMessage);
+    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
     EXPECT_EQ(Tip(), "Quillmere");
     EXPECT_TRUE(form->Timer.Enabled());
     EXPECT_FALSE(form->GameWasRunning);
@@ -589,7 +652,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     EXPECT_EQ(ReadWholeFile(game.file(order[1])), pictures[indexOf(order[1])]);
     EXPECT_EQ(ReadWholeFile(game.file(order[2])), pictures[indexOf(order[2])]);
     std::string done = outputFolder + "\\shot1" + extension;
-    if (GetParam() == Action::Move) {
+    if (GetParam() == SweepAction::MoveUnconverted) {
         EXPECT_EQ(ReadWholeFile(done), pictures[indexOf(order[0])]);
     } else {
         EXPECT_TRUE(NearlyEqual(MiddleColour(done), colours[indexOf(order[0])]));
@@ -598,7 +661,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SweepFailureTest,
-                         testing::Values(Action::ConvertInPlace, Action::ConvertAndMove, Action::Move),
+                         testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
                          ActionName);
 
 TEST_F(SweepTest, CorruptScreenshotGivesTheConversionMessageAndStays) {
