@@ -2,9 +2,8 @@
 # Cross-builds the static libraries Quillmere links into DEPS_DIR (default
 # build/deps): libjpeg-turbo from Debian's source package, with its SIMD code
 # and cjpeg, and GoogleTest from Debian's googletest sources. Kept when present.
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 deps=${1:-$root/build/deps}
 toolchain=$root/cmake/toolchain-i686-mingw.cmake
 jobs=$(nproc)
