@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Checks that the download is reproducible: clones the checkout's HEAD twice,
-# into two fresh folders of different names and depths, runs
+# into two fresh folders of different names, places and depths, runs
 # scripts/package.sh in each, one after the other (so at two different times,
 # the second also in another time zone and with another umask), and compares
 # the two dist/ folders byte for byte. Uncommitted changes take no part.
 # Exit code 0 when they are identical.
 source "$(dirname "$0")/common.sh"
 
-work=$(mktemp -d /tmp/quillmere-repro.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# Folders that differ from their first characters on: the symbol table keeps
+# only the start of an object's path.
+work=$(mktemp -d /tmp/qm.XXXXXX)
+other=$(mktemp -d /var/tmp/quillmere-reproducible.XXXXXX)
+trap 'rm -rf "$work" "$other"' EXIT
 one=$work/one
-two=$work/second/clone-of-quillmere
+two=$other/second/clone-of-quillmere
 commit=$(git -C "$root" rev-parse HEAD)
 
 package() {

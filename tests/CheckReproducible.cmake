@@ -1,6 +1,6 @@
 # Fails when EXE could differ between two builds of one commit: a link time in
 # its PE header, or one of FOLDERS (the checkout, the build and dependency
-# folders; separated by |) anywhere in its bytes.
+# folders; separated by |) anywhere in its text.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ "${EXE}" mz OFFSET 0 LIMIT 2 HEX)
@@ -24,6 +24,23 @@ endif()
 
 file(STRINGS "${EXE}" texts)
 string(REPLACE "|" ";" folders "${FOLDERS}")
+# An object's file name in the COFF symbol table keeps 18 characters, and ld
+# cuts it back to its last "/": what is left of a long folder is looked for
+# too, when it still names more than one level.
+foreach(folder IN LISTS folders)
+  string(LENGTH "${folder}" length)
+  if(length GREATER 18)
+    string(SUBSTRING "${folder}" 0 18 head)
+    string(FIND "${head}" "/" last REVERSE)
+    math(EXPR keep "${last} + 1")
+    string(SUBSTRING "${head}" 0 ${keep} head)
+    string(REGEX MATCHALL "/" slashes "${head}")
+    list(LENGTH slashes levels)
+    if(levels GREATER 2)
+      list(APPEND folders "${head}")
+    endif()
+  endif()
+endforeach()
 foreach(folder IN LISTS folders)
   foreach(text IN LISTS texts)
     string(FIND "${text}" "${folder}" at)
@@ -33,4 +50,4 @@ foreach(folder IN LISTS folders)
     endif()
   endforeach()
 endforeach()
-message(STATUS "no link time, none of ${FOLDERS}")
+message(STATUS "no link time, none of ${folders}")
