@@ -3,10 +3,7 @@
 # benchmark under Wine on the current X display (a virtual one when there is
 # none). The tables go to stdout, the build's output and progress to stderr.
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMERE_BUILD:-$root/build}
+source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/build.sh" >&2
 

@@ -1,30 +1,46 @@
 #!/usr/bin/env bash
 # Cross-builds the static libraries Quillmere links into DEPS_DIR (default
-# build/deps): libjpeg-turbo from Debian's source package, with its SIMD code
-# and cjpeg, and GoogleTest from Debian's googletest sources. Kept when present.
-set -euo pipefail
+# build/deps): libjpeg-turbo from Debian's source package, with its SIMD code,
+# cjpeg and its licence texts, and GoogleTest from Debian's googletest sources.
+# Kept when present and built by this script and toolchain as they are now.
+source "$(dirname "$0")/common.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 deps=${1:-$root/build/deps}
 toolchain=$root/cmake/toolchain-i686-mingw.cmake
 jobs=$(nproc)
 mkdir -p "$deps"
+
+stamp=$(cat "$0" "$toolchain" "$root/cmake/nasm-relative.sh" | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$deps/built-by" 2>/dev/null)" != "$stamp" ]; then
+  rm -rf "$deps/src/jpeg" "$deps/jpeg-build" "$deps/jpeg" "$deps/gtest-build" "$deps/gtest" "$deps/built-by"
+fi
 
 if [ ! -f "$deps/jpeg/lib/libjpeg.a" ]; then
   rm -rf "$deps/src/jpeg" "$deps/jpeg-build"
   mkdir -p "$deps/src/jpeg"
   (cd "$deps/src/jpeg" && apt-get source -q libjpeg-turbo >/dev/null)
   src=$(find "$deps/src/jpeg" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)
-  cmake -S "$src" -B "$deps/jpeg-build" -G Ninja -Wno-dev \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$deps/jpeg" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON \
-    -DREQUIRE_SIMD=ON >/dev/null
+  # The same library from every checkout, on any day: the build string that
+  # libjpeg-turbo puts into its version text is the date of the source
+  # package, not of today (CMake reads SOURCE_DATE_EPOCH), and the folders of
+  # this build do not reach the objects.
+  (
+    export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp)
+    cmake -S "$src" -B "$deps/jpeg-build" -G Ninja -Wno-dev \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$deps/jpeg" \
+      -DCMAKE_C_FLAGS="-ffile-prefix-map=$src/=libjpeg-turbo/ -ffile-prefix-map=$deps/jpeg-build/=" \
+      -DCMAKE_EXE_LINKER_FLAGS="-Wl,--no-insert-timestamp" \
+      -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON \
+      -DREQUIRE_SIMD=ON >/dev/null
+  )
   cmake --build "$deps/jpeg-build" -j "$jobs" --target jpeg-static cjpeg-static >/dev/null
-  mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include" "$deps/jpeg/bin"
+  mkdir -p "$deps/jpeg/lib" "$deps/jpeg/include" "$deps/jpeg/bin" "$deps/jpeg/licenses"
   cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$deps/jpeg-build/jconfig.h" "$deps/jpeg/include/"
   cp "$deps/jpeg-build/cjpeg-static.exe" "$deps/jpeg/bin/cjpeg.exe"
   cp "$deps/jpeg-build/libjpeg.a" "$deps/jpeg/lib/libjpeg.a"
+  # LICENSE.md names the licences; the IJG licence itself is README.ijg.
+  cp "$src/LICENSE.md" "$src/README.ijg" "$deps/jpeg/licenses/"
 fi
 
 if [ ! -f "$deps/gtest/lib/libgtest.a" ]; then
@@ -36,3 +52,5 @@ if [ ! -f "$deps/gtest/lib/libgtest.a" ]; then
   cmake --build "$deps/gtest-build" -j "$jobs" >/dev/null
   cmake --install "$deps/gtest-build" >/dev/null
 fi
+
+echo "$stamp" >"$deps/built-by"

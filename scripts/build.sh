@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds Quillmere into $QUILLMERE_BUILD/win
 # (default build/win).
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMERE_BUILD:-$root/build}
+source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build-deps.sh" "$build/deps"

@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quillmere and starts it under Wine on the
 # current X display. Its quillmere.ini is written beside the exe.
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMERE_BUILD:-$root/build}
+source "$(dirname "$0")/common.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no X display; set DISPLAY (or run it under xvfb-run)" >&2

@@ -9,7 +9,7 @@ packages=(
   nasm dpkg-dev
   googletest
   wine wine32:i386 fonts-wine
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool python3
   clang libclang-rt-14-dev libjpeg62-turbo-dev libgtest-dev
 )
 

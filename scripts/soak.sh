@@ -7,10 +7,7 @@
 # every target is met.
 #   bash scripts/soak.sh [--cycles N] [--warm-up N] [--record-every N] [--poll-ms N]
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMERE_BUILD:-$root/build}
+source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/build.sh"
 

@@ -5,10 +5,7 @@
 # UndefinedBehaviorSanitizer into $QUILLMERE_BUILD/native, and their tests and
 # bounded fuzzer runs go first.
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QUILLMERE_BUILD:-$root/build}
+source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/build.sh"
 

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds Quillmere.exe from a clean state and writes the download for players:
+#   dist/Quillmere-<version>-win32.zip  Quillmere.exe, the player's guide
+#                                       Quillmere.txt and the licences of what
+#                                       is linked into the exe
+#   dist/SHA256SUMS
+# The build folder is $QUILLMERE_BUILD/package (default build/package); both
+# it and dist/ are made afresh. Every build of one commit gives the same bytes
+# (scripts/check-reproducible.sh compares two).
+source "$(dirname "$0")/common.sh"
+
+pkg=$build/package
+dist=$root/dist
+version=$(sed -nE 's/^project\(Quillmere VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+if [ -z "$version" ]; then
+  echo "package: no version in $root/CMakeLists.txt" >&2
+  exit 1
+fi
+# The files' times in the zip are the commit's.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+
+rm -rf "$pkg" "$dist"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build-deps.sh" "$pkg/deps"
+toolchain=$root/cmake/toolchain-i686-mingw.cmake
+cmake -S "$root" -B "$pkg/win" -G Ninja -Wno-dev \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLMERE_DEPS_DIR="$pkg/deps" >/dev/null
+cmake --build "$pkg/win" -j "$(nproc)" --target Quillmere
+exe=$pkg/win/app/Quillmere.exe
+
+# The checks of the test suite that need no Wine, on the exe that ships.
+cmake -DEXE="$exe" -DOBJDUMP=i686-w64-mingw32-objdump -P "$root/tests/CheckImports.cmake" >/dev/null
+cmake -DEXE="$exe" "-DFOLDERS=$root|$pkg" -P "$root/tests/CheckReproducible.cmake" >/dev/null
+
+stage=$pkg/stage
+mkdir -p "$stage"
+sed "s/@VERSION@/$version/" "$root/docs/Quillmere.txt" | sed 's/$/\r/' >"$stage/Quillmere.txt"
+
+# The licence texts of the static runtime come from the Debian packages that
+# hold the libraries the compiler links.
+copyright_of() {
+  local lib package
+  lib=$(realpath "$(i686-w64-mingw32-g++-posix -print-file-name="$1")")
+  package=$(dpkg -S "$lib" | cut -d: -f1)
+  echo "/usr/share/doc/$package/copyright"
+}
+gcc_copyright=$(copyright_of libstdc++.a)
+mingw_copyright=$(copyright_of libmingwex.a)
+for lib in libgcc.a libgcc_eh.a; do
+  [ "$(copyright_of $lib)" -ef "$gcc_copyright" ] || { echo "package: $lib has another licence file" >&2; exit 1; }
+done
+[ "$(copyright_of libwinpthread.a)" -ef "$mingw_copyright" ] || { echo "package: libwinpthread.a has another licence file" >&2; exit 1; }
+
+zip=$dist/Quillmere-$version-win32.zip
+mkdir -p "$dist"
+python3 "$root/scripts/write-zip.py" "$zip" "$SOURCE_DATE_EPOCH" \
+  "Quillmere.exe=$exe" \
+  "Quillmere.txt=$stage/Quillmere.txt" \
+  "licenses/libjpeg-turbo-LICENSE.md=$pkg/deps/jpeg/licenses/LICENSE.md" \
+  "licenses/libjpeg-turbo-README.ijg=$pkg/deps/jpeg/licenses/README.ijg" \
+  "licenses/gcc-runtime-copyright.txt=$gcc_copyright" \
+  "licenses/mingw-w64-copyright.txt=$mingw_copyright"
+(cd "$dist" && sha256sum "$(basename "$zip")" >SHA256SUMS)
+cat "$dist/SHA256SUMS"
