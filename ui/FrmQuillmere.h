@@ -18,6 +18,8 @@
 
 // The tray icon's callback message.
 constexpr UINT kTrayIconMessage = WM_USER + 1;
+// The icon's tip from creation on, and again after each sweep.
+constexpr char kTrayIconTip[] = "Quillmere";
 
 class TFrmQuillmere : public TForm {
 public:
@@ -85,6 +87,9 @@ public:
     void ShowOptions1Click(TObject* Sender);
     void VisitVelbrook1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
+    // The record as FormCreate fills it: this window's icon 1 and its callback,
+    // the tip "Quillmere", no icon yet.
+    void FillTrayIconData();
     // Shell_NotifyIconA with TrayIconData; the shell's answer is ignored.
     void AddTrayIcon(TImage& Picture);
     void ModifyTrayIcon(TImage& Picture, const std::string& Tip);

@@ -3,8 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
 // The record is the first, 88-byte version, whose tip field is 64 bytes.
 constexpr size_t kTipBytes = 64;
+constexpr UINT kTrayIconId = 1;
+
+}  // namespace
+
+// The icon is left unset: each add or modify names its picture.
+void TFrmQuillmere::FillTrayIconData() {
+    TrayIconData = {};
+    TrayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    TrayIconData.hWnd = Handle();
+    TrayIconData.uID = kTrayIconId;
+    TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    TrayIconData.uCallbackMessage = kTrayIconMessage;
+    std::memcpy(TrayIconData.szTip, kTrayIconTip, sizeof kTrayIconTip);
+}
 
 void TFrmQuillmere::AddTrayIcon(TImage& Picture) {
     TrayIconData.hIcon = Picture.IconHandle();

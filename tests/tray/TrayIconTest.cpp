@@ -10,13 +10,7 @@ class TrayIconTest : public OptionsWindowFixture {
 protected:
     void SetUp() override {
         OptionsWindowFixture::SetUp();
-        NOTIFYICONDATAA& data = form->TrayIconData;
-        data.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        data.hWnd = form->Handle();
-        data.uID = 1;
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        data.uCallbackMessage = kTrayIconMessage;
-        std::strcpy(data.szTip, "Quillmere");
+        form->FillTrayIconData();
     }
     void TearDown() override {
         form->DeleteTrayIcon();
