@@ -108,6 +108,8 @@ TFrmQuillmere::TFrmQuillmere() {
     OnDestroy = std::bind_front(&TFrmQuillmere::FormDestroy, this);
     OnMouseMove = std::bind_front(&TFrmQuillmere::FormMouseMove, this);
     SetMessageHandler(kTrayIconMessage, std::bind_front(&TFrmQuillmere::TrayIconMessage, this));
+    SetMessageHandler(RegisterWindowMessageA(kTaskbarCreatedMessage),
+                      std::bind_front(&TFrmQuillmere::TaskbarCreated, this));
     Timer.OnTimer = std::bind_front(&TFrmQuillmere::TimerTimer, this);
     ShowOptions1.OnClick = std::bind_front(&TFrmQuillmere::ShowOptions1Click, this);
     VisitVelbrook1.OnClick = std::bind_front(&TFrmQuillmere::VisitVelbrook1Click, this);

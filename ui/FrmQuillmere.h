@@ -20,6 +20,8 @@
 constexpr UINT kTrayIconMessage = WM_USER + 1;
 // The icon's tip from creation on, and again after each sweep.
 constexpr char kTrayIconTip[] = "Quillmere";
+// Registered with RegisterWindowMessage: the shell broadcasts it when it starts.
+constexpr char kTaskbarCreatedMessage[] = "TaskbarCreated";
 
 class TFrmQuillmere : public TForm {
 public:
@@ -84,6 +86,7 @@ public:
 
     // Tray icon and menu (ui/).
     void TrayIconMessage(TMessage& Msg);
+    void TaskbarCreated(TMessage& Msg);
     void ShowOptions1Click(TObject* Sender);
     void VisitVelbrook1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);

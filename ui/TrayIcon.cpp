@@ -34,6 +34,14 @@ void TFrmQuillmere::ModifyTrayIcon(TImage& Picture, const std::string& Tip) {
     Shell_NotifyIconA(NIM_MODIFY, &TrayIconData);
 }
 
+// A restarted shell has forgotten every icon and broadcasts TaskbarCreated.
+// The icon belongs in the tray exactly while the window is hidden, so only
+// then is it added again, with the picture and tip the record last held.
+void TFrmQuillmere::TaskbarCreated(TMessage&) {
+    if (Visible() || Application->Terminated()) return;
+    Shell_NotifyIconA(NIM_ADD, &TrayIconData);
+}
+
 void TFrmQuillmere::DeleteTrayIcon() {
     Shell_NotifyIconA(NIM_DELETE, &TrayIconData);
 }
