@@ -1,6 +1,5 @@
 #include "ui/FrmQuillmere.h"
 
-#include "app/resource.h"
 #include "ui/ControlIds.h"
 #include "ui/MakerAddresses.h"
 #include "ui/TrayPictures.h"

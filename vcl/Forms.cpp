@@ -1,12 +1,16 @@
 #include "vcl/Forms.h"
 
-#include "vcl/Menus.h"
-
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <stdexcept>
+
+namespace {
+
+constexpr char kUnknownErrorMessage[] = "An unknown error occurred";
+
+}  // namespace
 
 TApplication* Application = new TApplication;  // lives until the process ends
 
@@ -44,6 +48,10 @@ void TForm::SetMessageHandler(UINT Msg, TMessageEvent Handler) {
     messageHandlers_[Msg] = std::move(Handler);
 }
 
+void TForm::SetCommandHandler(UINT Id, std::function<void()> Handler) {
+    commandHandlers_[Id] = std::move(Handler);
+}
+
 void TForm::Show() {
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -74,8 +82,8 @@ void TForm::SetActiveControl(TWinControl* Control) {
 void TForm::DoCreate() {
     try {
         if (OnCreate) OnCreate(this);
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
     }
 }
 
@@ -139,8 +147,11 @@ LRESULT TForm::WmClose() {
 
 LRESULT TForm::WmCommand(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (LParam == 0 && HIWORD(WParam) == 0) {
-        for (TPopupMenu* menu : popupMenus_)
-            if (menu->DispatchCommand(LOWORD(WParam))) return 0;
+        auto handler = commandHandlers_.find(LOWORD(WParam));
+        if (handler != commandHandlers_.end()) {
+            handler->second();
+            return 0;
+        }
     }
     return DefaultHandler(Msg, WParam, LParam);
 }
@@ -179,7 +190,9 @@ protected:
     }
 };
 
-TApplication::TApplication() = default;
+TApplication::TApplication() {
+    TWindow::SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
+}
 
 TApplication::~TApplication() {
     DestroyForms();
@@ -246,13 +259,9 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessage(MSG& Msg) {
-    try {
-        if (IsKeyMessage(Msg)) return;
-        TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    if (IsKeyMessage(Msg)) return;
+    TranslateMessage(&Msg);
+    DispatchMessageA(&Msg);
 }
 
 // Tab and Shift+Tab move the focus through a form's tab stops, into group
@@ -306,4 +315,14 @@ void TApplication::ShowException(const std::exception& Error) {
     std::string text = Error.what();
     if (!text.empty() && text.back() != '.') text += '.';
     MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(std::exception_ptr Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error(kUnknownErrorMessage));
+    }
 }

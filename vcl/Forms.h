@@ -6,12 +6,11 @@
 #include "base/ScopedWin.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-class TPopupMenu;
 
 class TForm : public TWinControl {
 public:
@@ -29,6 +28,10 @@ public:
     // Moves the keyboard focus to the control, or with null to the form
     // itself (activating it if needed), so that no control has it.
     void SetActiveControl(TWinControl* Control);
+
+    // A menu command (WM_COMMAND from a menu) with this id runs the handler:
+    // how a popup menu's items reach their OnClick.
+    void SetCommandHandler(UINT Id, std::function<void()> Handler);
 
 protected:
     struct TFormStyle {
@@ -50,7 +53,6 @@ protected:
 
 private:
     friend class TApplication;
-    friend class TPopupMenu;
 
     void UseProgramIcon();
     void DoCreate();
@@ -66,7 +68,7 @@ private:
     ScopedIcon largeIcon_;
     ScopedIcon smallIcon_;
     std::map<UINT, TMessageEvent> messageHandlers_;
-    std::vector<TPopupMenu*> popupMenus_;
+    std::map<UINT, std::function<void()>> commandHandlers_;
     HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
@@ -110,6 +112,9 @@ public:
     int MessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
     // Stop icon and OK, the title as caption, the message with a full stop.
     void ShowException(const std::exception& Error);
+    // ShowException for any error caught; one that is not a std::exception
+    // gets a message of its own.
+    void HandleException(std::exception_ptr Error);
 
 private:
     class TApplicationWindow;

@@ -34,9 +34,9 @@ std::map<std::string, std::string> ReadSettings(const std::string& path) {
     return values;
 }
 
-bool AnyWindowVisible(DWORD processId) {
+bool AnyWindowVisible(DWORD processId, HWND except = nullptr) {
     for (HWND window : TopLevelWindows(processId))
-        if (IsWindowVisible(window)) return true;
+        if (window != except && IsWindowVisible(window)) return true;
     return false;
 }
 
@@ -85,6 +85,54 @@ protected:
 
     Program program{QuillmereExe()};
 };
+
+BOOL CALLBACK TakeLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
+    *reinterpret_cast<WORD*>(found) = language;
+    return FALSE;
+}
+
+// The program with one tray picture's icon group emptied (Wine's
+// UpdateResource cannot delete a resource): the window cannot be built.
+std::string CopyWithEmptyIconGroup(const TempDir& folder, int groupId) {
+    std::string copy = folder.file("Quillmere.exe");
+    if (!CopyFileA(QuillmereExe().c_str(), copy.c_str(), FALSE)) return {};
+    WORD language = 0;
+    HMODULE image = LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!image) return {};
+    EnumResourceLanguagesA(image, RT_GROUP_ICON, MAKEINTRESOURCEA(groupId), &TakeLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(image);
+    HANDLE update = BeginUpdateResourceA(copy.c_str(), FALSE);
+    if (!update) return {};
+    WORD noImages[3] = {0, 1, 0};  // reserved, type icon, count
+    bool emptied =
+        UpdateResourceA(update, RT_GROUP_ICON, MAKEINTRESOURCEA(groupId), language, noImages, sizeof noImages);
+    if (!EndUpdateResourceA(update, !emptied) || !emptied) return {};
+    return copy;
+}
+
+TEST(QuillmereWithoutAPicture, ShowsTheErrorUnderTheTitleAndEnds) {
+    ASSERT_EQ(TrayIconCount(), 0);
+    TempDir built;
+    std::string exe = CopyWithEmptyIconGroup(built, 102);
+    ASSERT_FALSE(exe.empty()) << "cannot empty the icon group of a copy";
+    Program program{exe};
+    program.WriteIni("[Settings]\r\nMinimized=1\r\nfirstrun=0\r\n");
+    program.Start();
+
+    MessageBoxInfo box = WaitForMessageBox(program.process().id());
+    ASSERT_NE(box.window, nullptr) << "the program ended with nothing shown";
+    EXPECT_EQ(box.caption, "Quillmere");
+    EXPECT_EQ(box.text, "The program's icon resource 102 is missing.");
+    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_FALSE(AnyWindowVisible(program.process().id(), box.window));
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+
+    ASSERT_TRUE(program.process().WaitForExit()) << "the program did not end";
+    EXPECT_EQ(program.process().ExitCode(), 1u);
+    EXPECT_EQ(TrayIconCount(), 0);
+}
 
 TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) {
     HWND form = StartAndFindForm();

@@ -1,5 +1,5 @@
-#include "app/resource.h"
 #include "base/ScopedWin.h"
+#include "ui/TrayPictures.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -48,11 +49,21 @@ INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
                          testing::Values(ExceptionCase{"Unable to write to C:\\q.ini", "Unable to write to C:\\q.ini."},
                                          ExceptionCase{"Already ends.", "Already ends."}));
 
-TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+struct ThrownCase {
+    const char* name;
+    std::function<void()> fail;
+    const char* shown;
+};
+
+class ThrownInAHandler : public ApplicationTest, public testing::WithParamInterface<ThrownCase> {};
+
+// Whatever is thrown stops at the window procedure: unwinding through the
+// system's frames would end the process.
+TEST_P(ThrownInAHandler, IsShownAndTheLoopGoesOn) {
     int clicks = 0;
     form->Button.OnClick = [&](TObject*) {
         ++clicks;
-        throw std::runtime_error("Handler failed");
+        GetParam().fail();
     };
     DialogWatcher watcher;
     PostMessageA(form->Button.Handle(), BM_CLICK, 0, 0);
@@ -62,9 +73,18 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
 
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(watcher.dialogs().size(), 2u);
-    EXPECT_EQ(watcher.dialogs()[1].text, "Handler failed.");
-    EXPECT_EQ(watcher.dialogs()[1].caption, "Test title");
+    for (const DialogRecord& box : watcher.dialogs()) {
+        EXPECT_EQ(box.text, GetParam().shown);
+        EXPECT_EQ(box.caption, "Test title");
+        EXPECT_EQ(box.icon, DialogIcon::Error);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ThrownInAHandler,
+    testing::Values(ThrownCase{"StdException", [] { throw std::runtime_error("Handler failed"); }, "Handler failed."},
+                    ThrownCase{"SomethingElse", [] { throw 42; }, "An unknown error occurred."}),
+    [](const testing::TestParamInfo<ThrownCase>& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, CreateFormSetsTheReferenceBeforeOnCreateAndRunDestroysTheForms) {
     EXPECT_TRUE(form->referenceSetAtCreate);
