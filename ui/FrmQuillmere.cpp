@@ -91,6 +91,7 @@ TFrmQuillmere::TFrmQuillmere() {
     // 10 pixels wider than the original's, which showed a shorter address.
     WEBLabel2.Create(GroupBox3, kIdWEBLabel2, {40, 64, 141, 13}, kMakerWebAddress, kMakerWebAddress);
 
+    Timer.SetOwner(*this);
     Timer.SetEnabled(false);
     Timer.SetInterval(kDesignTimerInterval);
 

@@ -52,6 +52,10 @@ void TForm::SetCommandHandler(UINT Id, std::function<void()> Handler) {
     commandHandlers_[Id] = std::move(Handler);
 }
 
+void TForm::AddStopOnDestroy(std::function<void()> Stop) {
+    stopsOnDestroy_.push_back(std::move(Stop));
+}
+
 void TForm::Show() {
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -103,6 +107,7 @@ LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 bool TForm::RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (destroying_) return false;
     auto handler = messageHandlers_.find(Msg);
     if (handler == messageHandlers_.end()) return false;
     TMessage message{Msg, WParam, LParam, 0};
@@ -156,7 +161,11 @@ LRESULT TForm::WmCommand(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return DefaultHandler(Msg, WParam, LParam);
 }
 
+// OnDestroy may open a message box, whose loop would still deliver ticks and
+// tray callbacks to a window that is going away.
 LRESULT TForm::WmDestroy() {
+    destroying_ = true;
+    for (const auto& stop : stopsOnDestroy_) stop();
     if (OnDestroy) OnDestroy(this);
     return 0;
 }
@@ -180,13 +189,20 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override {
-        // Logging off or shutting down: the process may end once this returns,
-        // so the forms are destroyed (and their OnDestroy run) now.
-        if (Msg == WM_ENDSESSION && WParam) {
-            Application->DestroyForms();
-            ExitProcess(0);
-        }
+        if (Msg == WM_ENDSESSION) return WmEndSession(WParam, LParam);
         return DefaultHandler(Msg, WParam, LParam);
+    }
+
+private:
+    // Logging off or shutting down: the process may end once this returns,
+    // so the forms are destroyed (and their OnDestroy run) now. When they are
+    // already being destroyed, a box of their OnDestroy is open and that
+    // destruction finishes by itself.
+    LRESULT WmEndSession(WPARAM SessionEnds, LPARAM) {
+        if (!SessionEnds || Application->destroyingForms_) return 0;
+        Application->terminated_ = true;
+        Application->DestroyForms();
+        ExitProcess(0);
     }
 };
 
@@ -277,9 +293,12 @@ bool TApplication::IsKeyMessage(const MSG& Msg) {
 }
 
 void TApplication::DestroyForms() {
+    if (destroyingForms_) return;
+    destroyingForms_ = true;
     for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) (*form)->DestroyHandle();
     forms_.clear();
     mainForm_ = nullptr;
+    destroyingForms_ = false;
 }
 
 namespace {

@@ -32,6 +32,9 @@ public:
     // A menu command (WM_COMMAND from a menu) with this id runs the handler:
     // how a popup menu's items reach their OnClick.
     void SetCommandHandler(UINT Id, std::function<void()> Handler);
+    // Runs before OnDestroy, however the form comes to be destroyed: how a
+    // timer of the form stops, so that no tick reaches a form being destroyed.
+    void AddStopOnDestroy(std::function<void()> Stop);
 
 protected:
     struct TFormStyle {
@@ -69,6 +72,10 @@ private:
     ScopedIcon smallIcon_;
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::map<UINT, std::function<void()>> commandHandlers_;
+    std::vector<std::function<void()>> stopsOnDestroy_;
+    // From WM_DESTROY on, application messages (a tray icon's callback, say)
+    // no longer reach the derived form's handlers.
+    bool destroying_ = false;
     HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
@@ -122,6 +129,8 @@ private:
     void AddForm(std::unique_ptr<TForm> Form);
     void ProcessMessage(MSG& Msg);
     bool IsKeyMessage(const MSG& Msg);
+    // Once only: a log-off that arrives while a box of an OnDestroy is open
+    // finds the forms already being destroyed.
     void DestroyForms();
 
     std::unique_ptr<TApplicationWindow> window_;
@@ -130,6 +139,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    bool destroyingForms_ = false;
     bool comInitialized_ = false;
 };
 

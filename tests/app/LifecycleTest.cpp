@@ -323,4 +323,76 @@ INSTANTIATE_TEST_SUITE_P(Typed, TypedIntervalAtClose,
                                          TypedInterval{"Highest", "9999", 9999}),
                          [](const testing::TestParamInfo<TypedInterval>& info) { return info.param.name; });
 
+
+// ---- Ending with a save that fails -------------------------------------------
+
+enum class Ending { Exit, AnswerNo };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    const char* settings;
+};
+
+class EndingWithAFailingSave : public StartedQuillmere, public testing::WithParamInterface<EndingCase> {};
+
+// The save's error box runs a message loop while the window is being
+// destroyed: a tick there could sweep and open further boxes on it.
+TEST_P(EndingWithAFailingSave, ShowsTheErrorWithNoTickWhileItIsOpen) {
+    const EndingCase& c = GetParam();
+    Start(c.settings);
+    int ticks = 0;
+    form->Timer.OnTimer = [&](TObject*) { ++ticks; };
+    form->Timer.SetInterval(20);
+    form->Timer.SetEnabled(true);
+    form->SpinEditTimerInterVal.SetValue(20);
+    // Run as root, Wine writes through the read-only attribute; a handle
+    // that refuses to share writing makes the write fail.
+    ScopedHandle writeLock(CreateFileA(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writeLock);
+    DWORD start = GetTickCount();
+    while (ticks < 2 && GetTickCount() - start < 5000) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    ASSERT_GE(ticks, 2) << "the timer does not tick";
+
+    int ticksWhileTheSaveErrorIsOpen = -1;
+    DialogWatcher watcher({IDNO}, [&](const DialogRecord& box) {
+        if (box.caption != "Quillmere") return;
+        int before = ticks;
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 300) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(5);
+        }
+        ticksWhileTheSaveErrorIsOpen = ticks - before;
+    });
+    if (c.ending == Ending::Exit) {
+        form->Exit1Click(nullptr);
+    } else {
+        RequestClose();
+        ASSERT_TRUE(Application->Terminated());
+    }
+    Application->Run();
+    form = nullptr;  // destroyed by the end of the run
+
+    const std::vector<DialogRecord>& boxes = watcher.dialogs();
+    ASSERT_FALSE(boxes.empty());
+    const DialogRecord& error = boxes.back();
+    EXPECT_EQ(error.text, "Unable to write to " + SettingsPath() + ".");
+    EXPECT_EQ(error.icon, DialogIcon::Error);
+    EXPECT_EQ(ticksWhileTheSaveErrorIsOpen, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EndingWithAFailingSave,
+    testing::Values(EndingCase{"ExitFromTheTray", Ending::Exit,
+                               "[Settings]\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n"},
+                    EndingCase{"AnswerNo", Ending::AnswerNo,
+                               "[Settings]\r\nUT System Folder=C:\\NoGameHere\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n"}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
 }  // namespace
