@@ -30,8 +30,11 @@ void TForm::CreateFormWindow(const TFormStyle& Style) {
     UseProgramIcon();
 }
 
-// A form has no icon of its own: it shows the program's, the executable's
-// first icon group, which is also what the shell shows for the file.
+// A form has no icon of its own: the taskbar and Alt+Tab show the program's,
+// the executable's first icon group, which is also what the shell shows for
+// the file. They ask for it with WM_GETICON; the frame draws the caption from
+// the icons set with WM_SETICON and the class icons instead, which stay empty,
+// so the dialog frame's caption has none (Wine draws even a class icon there).
 void TForm::UseProgramIcon() {
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -40,8 +43,6 @@ void TForm::UseProgramIcon() {
     if (ExtractIconExA(exe, 0, &largeIcon, &smallIcon, 1) == 0) return;
     largeIcon_.reset(largeIcon);
     smallIcon_.reset(smallIcon);
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void TForm::SetMessageHandler(UINT Msg, TMessageEvent Handler) {
@@ -101,6 +102,7 @@ LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_COMMAND: return WmCommand(Msg, WParam, LParam);
     case WM_DESTROY: return WmDestroy();
     case WM_GETFONT: return WmGetFont();
+    case WM_GETICON: return WmGetIcon(WParam);
     case WM_MOUSEMOVE: return WmMouseMove(LParam);
     default: return DefaultHandler(Msg, WParam, LParam);
     }
@@ -172,6 +174,16 @@ LRESULT TForm::WmDestroy() {
 
 LRESULT TForm::WmGetFont() {
     return reinterpret_cast<LRESULT>(font_.get());
+}
+
+// ICON_SMALL is the caption's icon, which a dialog frame has not; ICON_SMALL2
+// is the small one the shell asks for.
+LRESULT TForm::WmGetIcon(WPARAM Kind) {
+    switch (Kind) {
+    case ICON_BIG: return reinterpret_cast<LRESULT>(largeIcon_.get());
+    case ICON_SMALL2: return reinterpret_cast<LRESULT>(smallIcon_.get());
+    default: return 0;
+    }
 }
 
 LRESULT TForm::WmMouseMove(LPARAM LParam) {

@@ -64,6 +64,7 @@ private:
     LRESULT WmCommand(UINT Msg, WPARAM WParam, LPARAM LParam);
     LRESULT WmDestroy();
     LRESULT WmGetFont();
+    LRESULT WmGetIcon(WPARAM Kind);
     LRESULT WmMouseMove(LPARAM LParam);
     bool RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 

@@ -138,11 +138,37 @@ std::vector<COLORREF> Draw(HICON icon) {
     return pixels;
 }
 
-TEST_F(StartedQuillmere, TheWindowShowsTheProgramIcon) {
+HICON AskedIcon(HWND window, WPARAM kind) {
+    return reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, kind, 0));
+}
+
+// The frame draws the caption from what DefWindowProc holds (the icons set
+// with WM_SETICON) and from the class icons.
+HICON CaptionIcon(HWND window, WPARAM kind) {
+    return reinterpret_cast<HICON>(DefWindowProcA(window, WM_GETICON, kind, 0));
+}
+
+TEST_F(StartedQuillmere, TheTaskbarAndAltTabShowTheProgramIconAndTheCaptionNone) {
     Start("[Settings]\r\nfirstrun=0\r\n");
-    auto icon = reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(Draw(icon), Draw(form->imgIconEnabled.IconHandle()));
+    HWND window = form->Handle();
+    HICON big = AskedIcon(window, ICON_BIG);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(Draw(big), Draw(form->imgIconEnabled.IconHandle()));
+    HICON small = AskedIcon(window, ICON_SMALL2);
+    ASSERT_NE(small, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(small, &info));
+    ScopedBitmap mask(info.hbmMask);
+    ScopedBitmap colour(info.hbmColor);
+    BITMAP bits{};
+    GetObjectA(mask.get(), sizeof bits, &bits);
+    EXPECT_EQ(bits.bmWidth, GetSystemMetrics(SM_CXSMICON));
+
+    EXPECT_EQ(AskedIcon(window, ICON_SMALL), nullptr);
+    for (WPARAM kind : {ICON_SMALL, ICON_SMALL2, ICON_BIG}) EXPECT_EQ(CaptionIcon(window, kind), nullptr) << kind;
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), 0u);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
 }
 
 TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgramCarriesOn) {
