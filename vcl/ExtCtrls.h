@@ -1,5 +1,6 @@
 #pragma once
-// TImage holding an icon, and TTimer.
+// Components that show nothing: an image that holds an icon for others to
+// use, and a timer.
 
 #include "vcl/Controls.h"
 #include "base/ScopedWin.h"

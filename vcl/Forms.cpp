@@ -12,7 +12,9 @@ constexpr char kUnknownErrorMessage[] = "An unknown error occurred";
 
 }  // namespace
 
-TApplication* Application = new TApplication;  // lives until the process ends
+// Never deleted: the message loop and the forms are gone by the time the
+// process ends, and the end of the process releases COM.
+TApplication* Application = new TApplication;
 
 void TForm::CreateFormWindow(const TFormStyle& Style) {
     font_.reset(CreateFontA(-Style.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -134,21 +136,16 @@ LRESULT TForm::WmActivate(WPARAM WParam, LPARAM) {
     return 0;
 }
 
-// The main form's close ends the application unless OnClose says caNone.
+// The main form's close ends the application unless OnClose says caNone;
+// another form is hidden.
 LRESULT TForm::WmClose() {
     TCloseAction action = TCloseAction::caHide;
     if (OnClose) OnClose(this, action);
     if (action == TCloseAction::caNone) return 0;
-    if (Application->MainForm() == this) {
+    if (Application->MainForm() == this)
         Application->Terminate();
-        return 0;
-    }
-    switch (action) {
-    case TCloseAction::caHide: Hide(); break;
-    case TCloseAction::caMinimize: ShowWindow(Handle(), SW_MINIMIZE); break;
-    case TCloseAction::caFree: DestroyHandle(); break;
-    case TCloseAction::caNone: break;
-    }
+    else
+        Hide();
     return 0;
 }
 
@@ -220,11 +217,6 @@ private:
 
 TApplication::TApplication() {
     TWindow::SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
-}
-
-TApplication::~TApplication() {
-    DestroyForms();
-    if (comInitialized_) CoUninitialize();
 }
 
 void TApplication::Initialize() {

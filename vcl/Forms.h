@@ -85,7 +85,6 @@ private:
 class TApplication {
 public:
     TApplication();
-    ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
