@@ -1,4 +1,5 @@
 #include "tests/app/StartedQuillmere.h"
+#include "tests/support/IconPixels.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
 
@@ -118,26 +119,6 @@ TEST_F(StartedQuillmere, TheTrayRecordIsTheFirstVersionWithTheWindowAsOwner) {
     EXPECT_EQ(std::memcmp(record.szTip, tip, sizeof tip), 0) << "the tip is \"Quillmere\", zero-filled to 64 bytes";
 }
 
-// The icon drawn on black and on white, so the mask counts as well as the
-// colours.
-std::vector<COLORREF> Draw(HICON icon) {
-    std::vector<COLORREF> pixels;
-    HDC screen = GetDC(nullptr);
-    ScopedMemoryDc dc(CreateCompatibleDC(screen));
-    ScopedBitmap bitmap(CreateCompatibleBitmap(screen, 32, 32));
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-    for (int background : {BLACK_BRUSH, WHITE_BRUSH}) {
-        RECT all{0, 0, 32, 32};
-        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(background)));
-        DrawIconEx(dc.get(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
-    }
-    SelectObject(dc.get(), old);
-    return pixels;
-}
-
 HICON AskedIcon(HWND window, WPARAM kind) {
     return reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, kind, 0));
 }
@@ -153,7 +134,7 @@ TEST_F(StartedQuillmere, TheTaskbarAndAltTabShowTheProgramIconAndTheCaptionNone)
     HWND window = form->Handle();
     HICON big = AskedIcon(window, ICON_BIG);
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(Draw(big), Draw(form->imgIconEnabled.IconHandle()));
+    EXPECT_EQ(DrawIcon32(big), DrawIcon32(form->imgIconEnabled.IconHandle()));
     HICON small = AskedIcon(window, ICON_SMALL2);
     ASSERT_NE(small, nullptr);
     ICONINFO info{};
