@@ -141,6 +141,48 @@ TEST_F(ApplicationTest, TimerTicksWhileEnabledAndStopsWhenDisabled) {
     EXPECT_EQ(ticks, 3);
 }
 
+// OnDestroy may run a message loop (a box); ticks there would reach a form
+// that is going away.
+TEST_F(ApplicationTest, AnOwnedTimerStopsBeforeTheFormsOnDestroy) {
+    TTimer timer;
+    timer.SetOwner(*form);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.SetInterval(10);
+    timer.SetEnabled(true);
+    bool enabledInOnDestroy = true;
+    int ticksInOnDestroy = -1;
+    form->OnDestroy = [&](TObject*) {
+        enabledInOnDestroy = timer.Enabled();
+        int before = ticks;
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 200) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(5);
+        }
+        ticksInOnDestroy = ticks - before;
+    };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_FALSE(enabledInOnDestroy);
+    EXPECT_EQ(ticksInOnDestroy, 0);
+}
+
+// A tray icon's callback that arrives inside a box of OnDestroy must not
+// show or pop up anything on the window that is going away.
+TEST_F(ApplicationTest, AFormBeingDestroyedRunsNoMessageHandler) {
+    constexpr UINT kAppMessage = WM_APP + 1;
+    int handled = 0;
+    form->SetMessageHandler(kAppMessage, [&](TMessage&) { ++handled; });
+    SendMessageA(form->Handle(), kAppMessage, 0, 0);
+    ASSERT_EQ(handled, 1);
+    form->OnDestroy = [&](TObject*) { SendMessageA(form->Handle(), kAppMessage, 0, 0); };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_EQ(handled, 1);
+}
+
 TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
     TTimer timer;
     std::vector<bool> boxOpenAtTick;
@@ -168,6 +210,29 @@ TEST(EndSessionTest, DestroysTheFormsAndEndsTheProcess) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_TRUE(FileExists(marker));
+    DeleteFileA(marker.c_str());
+}
+
+// The first destruction is still in its OnDestroy (a box of it open) when
+// the second log-off message comes.
+TEST(EndSessionTest, ALogOffInsideOnDestroyDoesNotDestroyTheFormsAgain) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string marker = std::string(temp) + "vcl-end-session-destroys";
+    DeleteFileA(marker.c_str());
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            Application->CreateForm(TestForm);
+            TestForm->OnDestroy = [&](TObject*) {
+                std::string destroys = FileExists(marker) ? ReadWholeFile(marker) : "";
+                WriteWholeFile(marker, destroys + "destroyed\n");
+                if (destroys.empty()) SendMessageA(Application->Handle(), WM_ENDSESSION, TRUE, 0);
+            };
+            SendMessageA(Application->Handle(), WM_ENDSESSION, TRUE, 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FileExists(marker) ? ReadWholeFile(marker) : "", "destroyed\n");
     DeleteFileA(marker.c_str());
 }
 
