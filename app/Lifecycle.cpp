@@ -2,13 +2,9 @@
 #include "ui/FrmQuillmere.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace {
-
-constexpr UINT kTrayIconId = 1;
-constexpr char kTrayTip[] = "Quillmere";
 
 constexpr char kFirstRunMessage[] =
     "This is the first time you run the program\rPlease take the time to fill in the options!";
@@ -28,14 +24,7 @@ void AskToRespecifyOrQuit(const char* Question) {
 }  // namespace
 
 void TFrmQuillmere::FormCreate(TObject*) {
-    TrayIconData = {};
-    TrayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    TrayIconData.hWnd = Handle();
-    TrayIconData.uID = kTrayIconId;
-    TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    TrayIconData.uCallbackMessage = kTrayIconMessage;
-    std::memcpy(TrayIconData.szTip, kTrayTip, sizeof kTrayTip);
-
+    FillTrayIconData();
     LoadSettings();
     GameWasRunning = false;
     editJpgCompression.SetText(std::to_string(TrackBarJpgCompression.Position()));

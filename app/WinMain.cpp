@@ -2,13 +2,22 @@
 
 #include <windows.h>
 
+#include <exception>
+
 // The command line is not read. The window is created hidden; FormCreate
 // decides whether it is shown or the program goes straight to the tray.
+// An error outside every handler (the window cannot be built, a picture is
+// missing) is shown under the title, and the program ends with it.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    Application->Initialize();
-    Application->SetShowMainForm(false);
-    Application->SetTitle("Quillmere");
-    Application->CreateForm(FrmQuillmere);
-    Application->Run();
+    try {
+        Application->Initialize();
+        Application->SetShowMainForm(false);
+        Application->SetTitle("Quillmere");
+        Application->CreateForm(FrmQuillmere);
+        Application->Run();
+    } catch (...) {
+        Application->HandleException(std::current_exception());
+        return 1;
+    }
     return 0;
 }

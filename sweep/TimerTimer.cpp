@@ -14,7 +14,6 @@ constexpr char kGameWindowClass[] = "UnrealTournamentUnrealWWindowsViewportWindo
 
 constexpr char kConvertingTip[] = "Converting Screenshots";
 constexpr char kMovingTip[] = "Moving Screenshots";
-constexpr char kIdleTip[] = "Quillmere";
 
 constexpr char kWarningCaption[] = "Warning";
 constexpr UINT kWarningFlags = MB_OK | MB_ICONINFORMATION;
@@ -60,10 +59,10 @@ SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::
             ConvertScreenshots(GameFolder, names, Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder,
                                quality);
         }
-        Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
+        Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
         return SweepOutcome::Done;
     } catch (...) {
-        Form.ModifyTrayIcon(Form.imgIconEnabled, kIdleTip);
+        Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
         return SweepOutcome::Failed;
     }
 }

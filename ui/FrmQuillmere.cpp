@@ -1,6 +1,5 @@
 #include "ui/FrmQuillmere.h"
 
-#include "app/resource.h"
 #include "ui/ControlIds.h"
 #include "ui/MakerAddresses.h"
 #include "ui/TrayPictures.h"
@@ -96,6 +95,7 @@ TFrmQuillmere::TFrmQuillmere() {
     Label1.Create(GroupBox3, kIdLabel1, {8, 64, 16, 13}, "Url:");
     WEBLabel2.Create(GroupBox3, kIdWEBLabel2, {40, 64, 141, 13}, kMakerWebAddress, kMakerWebAddress);
 
+    Timer.SetOwner(*this);
     Timer.SetEnabled(false);
     Timer.SetInterval(kDesignTimerInterval);
 
@@ -112,6 +112,8 @@ TFrmQuillmere::TFrmQuillmere() {
     OnDestroy = std::bind_front(&TFrmQuillmere::FormDestroy, this);
     OnMouseMove = std::bind_front(&TFrmQuillmere::FormMouseMove, this);
     SetMessageHandler(kTrayIconMessage, std::bind_front(&TFrmQuillmere::TrayIconMessage, this));
+    SetMessageHandler(RegisterWindowMessageA(kTaskbarCreatedMessage),
+                      std::bind_front(&TFrmQuillmere::TaskbarCreated, this));
     Timer.OnTimer = std::bind_front(&TFrmQuillmere::TimerTimer, this);
     ShowOptions1.OnClick = std::bind_front(&TFrmQuillmere::ShowOptions1Click, this);
     VisitVelbrook1.OnClick = std::bind_front(&TFrmQuillmere::VisitVelbrook1Click, this);

@@ -19,6 +19,10 @@
 
 // The tray icon's callback message.
 constexpr UINT kTrayIconMessage = WM_USER + 1;
+// The icon's tip from creation on, and again after each sweep.
+constexpr char kTrayIconTip[] = "Quillmere";
+// Registered with RegisterWindowMessage: the shell broadcasts it when it starts.
+constexpr char kTaskbarCreatedMessage[] = "TaskbarCreated";
 
 class TFrmQuillmere : public TForm {
 public:
@@ -86,9 +90,13 @@ public:
 
     // Tray icon and menu (ui/).
     void TrayIconMessage(TMessage& Msg);
+    void TaskbarCreated(TMessage& Msg);
     void ShowOptions1Click(TObject* Sender);
     void VisitVelbrook1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
+    // The record as FormCreate fills it: this window's icon 1 and its callback,
+    // the tip "Quillmere", no icon yet.
+    void FillTrayIconData();
     // Shell_NotifyIconA with TrayIconData; the shell's answer is ignored.
     void AddTrayIcon(TImage& Picture);
     void ModifyTrayIcon(TImage& Picture, const std::string& Tip);

@@ -3,8 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
 // The record is the first, 88-byte version, whose tip field is 64 bytes.
 constexpr size_t kTipBytes = 64;
+constexpr UINT kTrayIconId = 1;
+
+}  // namespace
+
+// The icon is left unset: each add or modify names its picture.
+void TFrmQuillmere::FillTrayIconData() {
+    TrayIconData = {};
+    TrayIconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    TrayIconData.hWnd = Handle();
+    TrayIconData.uID = kTrayIconId;
+    TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    TrayIconData.uCallbackMessage = kTrayIconMessage;
+    std::memcpy(TrayIconData.szTip, kTrayIconTip, sizeof kTrayIconTip);
+}
 
 void TFrmQuillmere::AddTrayIcon(TImage& Picture) {
     TrayIconData.hIcon = Picture.IconHandle();
@@ -16,6 +32,14 @@ void TFrmQuillmere::ModifyTrayIcon(TImage& Picture, const std::string& Tip) {
     std::memcpy(TrayIconData.szTip, Tip.data(), std::min(Tip.size(), kTipBytes - 1));
     TrayIconData.hIcon = Picture.IconHandle();
     Shell_NotifyIconA(NIM_MODIFY, &TrayIconData);
+}
+
+// A restarted shell has forgotten every icon and broadcasts TaskbarCreated.
+// The icon belongs in the tray exactly while the window is hidden, so only
+// then is it added again, with the picture and tip the record last held.
+void TFrmQuillmere::TaskbarCreated(TMessage&) {
+    if (Visible() || Application->Terminated()) return;
+    Shell_NotifyIconA(NIM_ADD, &TrayIconData);
 }
 
 void TFrmQuillmere::DeleteTrayIcon() {

@@ -11,7 +11,7 @@ public:
     virtual ~TObject() = default;
 };
 
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TCloseAction { caNone, caHide };
 
 struct TMessage {
     UINT Msg;

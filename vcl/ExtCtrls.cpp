@@ -1,5 +1,7 @@
 #include "vcl/ExtCtrls.h"
 
+#include "vcl/Forms.h"
+
 void TImage::Create(TWinControl& Parent, int Id, const TBounds& Bounds) {
     CreateControl(Parent, Id, "STATIC", "", SS_ICON, 0, Bounds);
 }
@@ -16,6 +18,10 @@ HICON TImage::IconHandle() {
 TTimer::TTimer() : window_(*this) {
     window_.Create();
     Update();
+}
+
+void TTimer::SetOwner(TForm& Owner) {
+    Owner.AddStopOnDestroy([this] { SetEnabled(false); });
 }
 
 void TTimer::SetEnabled(bool Value) {

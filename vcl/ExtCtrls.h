@@ -1,5 +1,6 @@
 #pragma once
-// TImage holding an icon, and TTimer.
+// Components that show nothing: an image that holds an icon for others to
+// use, and a timer.
 
 #include "vcl/Controls.h"
 #include "base/ScopedWin.h"
@@ -18,6 +19,8 @@ private:
     ScopedIcon icon_;
 };
 
+class TForm;
+
 // A timer on a hidden window of its own; ticks arrive as WM_TIMER with
 // TTimer::kTimerId, also inside modal loops.
 class TTimer : public TObject {
@@ -27,6 +30,10 @@ public:
     TNotifyEvent OnTimer;
 
     TTimer();
+
+    // Stopped before the owner's OnDestroy runs; the timer lives as long as
+    // its owner's window, as a member of the form does.
+    void SetOwner(TForm& Owner);
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool Value);

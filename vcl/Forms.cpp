@@ -1,14 +1,20 @@
 #include "vcl/Forms.h"
 
-#include "vcl/Menus.h"
-
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
 #include <stdexcept>
 
-TApplication* Application = new TApplication;  // lives until the process ends
+namespace {
+
+constexpr char kUnknownErrorMessage[] = "An unknown error occurred";
+
+}  // namespace
+
+// Never deleted: the message loop and the forms are gone by the time the
+// process ends, and the end of the process releases COM.
+TApplication* Application = new TApplication;
 
 void TForm::CreateFormWindow(const TFormStyle& Style) {
     font_.reset(CreateFontA(-Style.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -26,8 +32,11 @@ void TForm::CreateFormWindow(const TFormStyle& Style) {
     UseProgramIcon();
 }
 
-// A form has no icon of its own: it shows the program's, the executable's
-// first icon group, which is also what the shell shows for the file.
+// A form has no icon of its own: the taskbar and Alt+Tab show the program's,
+// the executable's first icon group, which is also what the shell shows for
+// the file. They ask for it with WM_GETICON; the frame draws the caption from
+// the icons set with WM_SETICON and the class icons instead, which stay empty,
+// so the dialog frame's caption has none (Wine draws even a class icon there).
 void TForm::UseProgramIcon() {
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -36,12 +45,18 @@ void TForm::UseProgramIcon() {
     if (ExtractIconExA(exe, 0, &largeIcon, &smallIcon, 1) == 0) return;
     largeIcon_.reset(largeIcon);
     smallIcon_.reset(smallIcon);
-    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 void TForm::SetMessageHandler(UINT Msg, TMessageEvent Handler) {
     messageHandlers_[Msg] = std::move(Handler);
+}
+
+void TForm::SetCommandHandler(UINT Id, std::function<void()> Handler) {
+    commandHandlers_[Id] = std::move(Handler);
+}
+
+void TForm::AddStopOnDestroy(std::function<void()> Stop) {
+    stopsOnDestroy_.push_back(std::move(Stop));
 }
 
 void TForm::Show() {
@@ -74,8 +89,8 @@ void TForm::SetActiveControl(TWinControl* Control) {
 void TForm::DoCreate() {
     try {
         if (OnCreate) OnCreate(this);
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
+    } catch (...) {
+        Application->HandleException(std::current_exception());
     }
 }
 
@@ -89,12 +104,14 @@ LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_COMMAND: return WmCommand(Msg, WParam, LParam);
     case WM_DESTROY: return WmDestroy();
     case WM_GETFONT: return WmGetFont();
+    case WM_GETICON: return WmGetIcon(WParam);
     case WM_MOUSEMOVE: return WmMouseMove(LParam);
     default: return DefaultHandler(Msg, WParam, LParam);
     }
 }
 
 bool TForm::RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (destroying_) return false;
     auto handler = messageHandlers_.find(Msg);
     if (handler == messageHandlers_.end()) return false;
     TMessage message{Msg, WParam, LParam, 0};
@@ -119,39 +136,51 @@ LRESULT TForm::WmActivate(WPARAM WParam, LPARAM) {
     return 0;
 }
 
-// The main form's close ends the application unless OnClose says caNone.
+// The main form's close ends the application unless OnClose says caNone;
+// another form is hidden.
 LRESULT TForm::WmClose() {
     TCloseAction action = TCloseAction::caHide;
     if (OnClose) OnClose(this, action);
     if (action == TCloseAction::caNone) return 0;
-    if (Application->MainForm() == this) {
+    if (Application->MainForm() == this)
         Application->Terminate();
-        return 0;
-    }
-    switch (action) {
-    case TCloseAction::caHide: Hide(); break;
-    case TCloseAction::caMinimize: ShowWindow(Handle(), SW_MINIMIZE); break;
-    case TCloseAction::caFree: DestroyHandle(); break;
-    case TCloseAction::caNone: break;
-    }
+    else
+        Hide();
     return 0;
 }
 
 LRESULT TForm::WmCommand(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (LParam == 0 && HIWORD(WParam) == 0) {
-        for (TPopupMenu* menu : popupMenus_)
-            if (menu->DispatchCommand(LOWORD(WParam))) return 0;
+        auto handler = commandHandlers_.find(LOWORD(WParam));
+        if (handler != commandHandlers_.end()) {
+            handler->second();
+            return 0;
+        }
     }
     return DefaultHandler(Msg, WParam, LParam);
 }
 
+// OnDestroy may open a message box, whose loop would still deliver ticks and
+// tray callbacks to a window that is going away.
 LRESULT TForm::WmDestroy() {
+    destroying_ = true;
+    for (const auto& stop : stopsOnDestroy_) stop();
     if (OnDestroy) OnDestroy(this);
     return 0;
 }
 
 LRESULT TForm::WmGetFont() {
     return reinterpret_cast<LRESULT>(font_.get());
+}
+
+// ICON_SMALL is the caption's icon, which a dialog frame has not; ICON_SMALL2
+// is the small one the shell asks for.
+LRESULT TForm::WmGetIcon(WPARAM Kind) {
+    switch (Kind) {
+    case ICON_BIG: return reinterpret_cast<LRESULT>(largeIcon_.get());
+    case ICON_SMALL2: return reinterpret_cast<LRESULT>(smallIcon_.get());
+    default: return 0;
+    }
 }
 
 LRESULT TForm::WmMouseMove(LPARAM LParam) {
@@ -169,21 +198,25 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override {
-        // Logging off or shutting down: the process may end once this returns,
-        // so the forms are destroyed (and their OnDestroy run) now.
-        if (Msg == WM_ENDSESSION && WParam) {
-            Application->DestroyForms();
-            ExitProcess(0);
-        }
+        if (Msg == WM_ENDSESSION) return WmEndSession(WParam, LParam);
         return DefaultHandler(Msg, WParam, LParam);
+    }
+
+private:
+    // Logging off or shutting down: the process may end once this returns,
+    // so the forms are destroyed (and their OnDestroy run) now. When they are
+    // already being destroyed, a box of their OnDestroy is open and that
+    // destruction finishes by itself.
+    LRESULT WmEndSession(WPARAM SessionEnds, LPARAM) {
+        if (!SessionEnds || Application->destroyingForms_) return 0;
+        Application->terminated_ = true;
+        Application->DestroyForms();
+        ExitProcess(0);
     }
 };
 
-TApplication::TApplication() = default;
-
-TApplication::~TApplication() {
-    DestroyForms();
-    if (comInitialized_) CoUninitialize();
+TApplication::TApplication() {
+    TWindow::SetErrorSink([this](std::exception_ptr Error) { HandleException(Error); });
 }
 
 void TApplication::Initialize() {
@@ -246,13 +279,9 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessage(MSG& Msg) {
-    try {
-        if (IsKeyMessage(Msg)) return;
-        TranslateMessage(&Msg);
-        DispatchMessageA(&Msg);
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+    if (IsKeyMessage(Msg)) return;
+    TranslateMessage(&Msg);
+    DispatchMessageA(&Msg);
 }
 
 // Tab and Shift+Tab move the focus through a form's tab stops, into group
@@ -268,9 +297,12 @@ bool TApplication::IsKeyMessage(const MSG& Msg) {
 }
 
 void TApplication::DestroyForms() {
+    if (destroyingForms_) return;
+    destroyingForms_ = true;
     for (auto form = forms_.rbegin(); form != forms_.rend(); ++form) (*form)->DestroyHandle();
     forms_.clear();
     mainForm_ = nullptr;
+    destroyingForms_ = false;
 }
 
 namespace {
@@ -306,4 +338,14 @@ void TApplication::ShowException(const std::exception& Error) {
     std::string text = Error.what();
     if (!text.empty() && text.back() != '.') text += '.';
     MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(std::exception_ptr Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(std::runtime_error(kUnknownErrorMessage));
+    }
 }

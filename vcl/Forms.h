@@ -6,12 +6,11 @@
 #include "base/ScopedWin.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-class TPopupMenu;
 
 class TForm : public TWinControl {
 public:
@@ -29,6 +28,13 @@ public:
     // Moves the keyboard focus to the control, or with null to the form
     // itself (activating it if needed), so that no control has it.
     void SetActiveControl(TWinControl* Control);
+
+    // A menu command (WM_COMMAND from a menu) with this id runs the handler:
+    // how a popup menu's items reach their OnClick.
+    void SetCommandHandler(UINT Id, std::function<void()> Handler);
+    // Runs before OnDestroy, however the form comes to be destroyed: how a
+    // timer of the form stops, so that no tick reaches a form being destroyed.
+    void AddStopOnDestroy(std::function<void()> Stop);
 
 protected:
     struct TFormStyle {
@@ -50,7 +56,6 @@ protected:
 
 private:
     friend class TApplication;
-    friend class TPopupMenu;
 
     void UseProgramIcon();
     void DoCreate();
@@ -59,6 +64,7 @@ private:
     LRESULT WmCommand(UINT Msg, WPARAM WParam, LPARAM LParam);
     LRESULT WmDestroy();
     LRESULT WmGetFont();
+    LRESULT WmGetIcon(WPARAM Kind);
     LRESULT WmMouseMove(LPARAM LParam);
     bool RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 
@@ -66,7 +72,11 @@ private:
     ScopedIcon largeIcon_;
     ScopedIcon smallIcon_;
     std::map<UINT, TMessageEvent> messageHandlers_;
-    std::vector<TPopupMenu*> popupMenus_;
+    std::map<UINT, std::function<void()>> commandHandlers_;
+    std::vector<std::function<void()>> stopsOnDestroy_;
+    // From WM_DESTROY on, application messages (a tray icon's callback, say)
+    // no longer reach the derived form's handlers.
+    bool destroying_ = false;
     HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
@@ -75,7 +85,6 @@ private:
 class TApplication {
 public:
     TApplication();
-    ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
@@ -110,6 +119,9 @@ public:
     int MessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
     // Stop icon and OK, the title as caption, the message with a full stop.
     void ShowException(const std::exception& Error);
+    // ShowException for any error caught; one that is not a std::exception
+    // gets a message of its own.
+    void HandleException(std::exception_ptr Error);
 
 private:
     class TApplicationWindow;
@@ -117,6 +129,8 @@ private:
     void AddForm(std::unique_ptr<TForm> Form);
     void ProcessMessage(MSG& Msg);
     bool IsKeyMessage(const MSG& Msg);
+    // Once only: a log-off that arrives while a box of an OnDestroy is open
+    // finds the forms already being destroyed.
     void DestroyForms();
 
     std::unique_ptr<TApplicationWindow> window_;
@@ -125,6 +139,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    bool destroyingForms_ = false;
     bool comInitialized_ = false;
 };
 

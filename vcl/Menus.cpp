@@ -13,12 +13,14 @@ void TPopupMenu::Create(TForm& Owner) {
     owner_ = &Owner;
     menu_.reset(CreatePopupMenu());
     if (!menu_) throw std::runtime_error("Cannot create a popup menu");
-    Owner.popupMenus_.push_back(this);
 }
 
 void TPopupMenu::Add(TMenuItem& Item) {
     AppendMenuA(menu_.get(), MF_STRING, Item.Id(), Item.Caption().c_str());
-    items_.push_back(&Item);
+    // OnClick is read when the command comes, so it may be wired after Add.
+    owner_->SetCommandHandler(Item.Id(), [&Item] {
+        if (Item.OnClick) Item.OnClick(&Item);
+    });
 }
 
 void TPopupMenu::Popup(int X, int Y) {
@@ -27,13 +29,4 @@ void TPopupMenu::Popup(int X, int Y) {
     SetForegroundWindow(owner_->Handle());
     TrackPopupMenu(menu_.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, X, Y, 0, owner_->Handle(), nullptr);
     PostMessageA(owner_->Handle(), WM_NULL, 0, 0);
-}
-
-bool TPopupMenu::DispatchCommand(UINT Id) {
-    for (TMenuItem* item : items_) {
-        if (item->Id() != Id) continue;
-        if (item->OnClick) item->OnClick(item);
-        return true;
-    }
-    return false;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // A popup menu with plain items; a chosen item reaches its owner form as
-// WM_COMMAND with the item's id, which the form hands to the item's OnClick.
+// WM_COMMAND with the item's id, for which each item has registered its
+// OnClick with the form.
 
 #include "vcl/Classes.h"
 #include "base/ScopedWin.h"
 
 #include <string>
-#include <vector>
 
 class TForm;
 
@@ -33,11 +33,8 @@ public:
     void Popup(int X, int Y);
 
     HMENU Handle() const { return menu_.get(); }
-    // Runs the OnClick of the item with this id; false when none has it.
-    bool DispatchCommand(UINT Id);
 
 private:
     TForm* owner_ = nullptr;
     ScopedMenu menu_;
-    std::vector<TMenuItem*> items_;
 };

@@ -1,7 +1,5 @@
 #include "vcl/Window.h"
 
-#include "vcl/Forms.h"
-
 #include <set>
 #include <stdexcept>
 
@@ -23,6 +21,13 @@ void RegisterOnce(const char* ClassName, UINT ClassStyle, HBRUSH Background, WND
     wc.lpszClassName = ClassName;
     if (!RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + ClassName);
     registered.insert(ClassName);
+}
+
+// A function's static: the application installs the sink while the
+// program's statics are still being built.
+TWindow::TErrorSink& ErrorSink() {
+    static TWindow::TErrorSink sink;
+    return sink;
 }
 
 }  // namespace
@@ -51,6 +56,10 @@ void TWindow::DestroyHandle() {
 
 TWindow* TWindow::FromHandle(HWND Window) {
     return Window ? static_cast<TWindow*>(GetPropA(Window, kObjectProperty)) : nullptr;
+}
+
+void TWindow::SetErrorSink(TErrorSink Sink) {
+    ErrorSink() = std::move(Sink);
 }
 
 void TWindow::CreateOwnWindow(const char* ClassName, UINT ClassStyle, HBRUSH Background, DWORD ExStyle,
@@ -106,11 +115,11 @@ LRESULT TWindow::Dispatch(UINT Msg, WPARAM WParam, LPARAM LParam) {
         Detach();
         return result;
     }
-    // An exception must not unwind through the system's frames.
+    // Nothing thrown may unwind through the system's frames.
     try {
         return HandleMessage(Msg, WParam, LParam);
-    } catch (const std::exception& error) {
-        Application->ShowException(error);
+    } catch (...) {
+        if (ErrorSink()) ErrorSink()(std::current_exception());
         return 0;
     }
 }

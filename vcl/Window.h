@@ -3,10 +3,12 @@
 // our own find their object through the pointer stored at WM_NCCREATE; the
 // system's control classes are subclassed and find it through a property.
 // Either way every message reaches HandleMessage, and whatever a handler
-// throws is shown by the application instead of unwinding through Win32.
+// throws goes to the error sink instead of unwinding through Win32.
 
 #include "vcl/Classes.h"
 
+#include <exception>
+#include <functional>
 #include <string>
 
 class TWindow : public TObject {
@@ -25,6 +27,11 @@ public:
 
     // The object behind a window made by this layer, or null.
     static TWindow* FromHandle(HWND Window);
+
+    // Receives what any window's handler throws, std::exception or not; the
+    // application installs the one that shows it.
+    using TErrorSink = std::function<void(std::exception_ptr Error)>;
+    static void SetErrorSink(TErrorSink Sink);
 
 protected:
     // A window of a class registered here on first use, its procedure ours.

@@ -1,4 +1,5 @@
 #include "tests/app/StartedQuillmere.h"
+#include "tests/support/IconPixels.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
 
@@ -118,31 +119,37 @@ TEST_F(StartedQuillmere, TheTrayRecordIsTheFirstVersionWithTheWindowAsOwner) {
     EXPECT_EQ(std::memcmp(record.szTip, tip, sizeof tip), 0) << "the tip is \"Quillmere\", zero-filled to 64 bytes";
 }
 
-// The icon drawn on black and on white, so the mask counts as well as the
-// colours.
-std::vector<COLORREF> Draw(HICON icon) {
-    std::vector<COLORREF> pixels;
-    HDC screen = GetDC(nullptr);
-    ScopedMemoryDc dc(CreateCompatibleDC(screen));
-    ScopedBitmap bitmap(CreateCompatibleBitmap(screen, 32, 32));
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
-    for (int background : {BLACK_BRUSH, WHITE_BRUSH}) {
-        RECT all{0, 0, 32, 32};
-        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(background)));
-        DrawIconEx(dc.get(), 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc.get(), x, y));
-    }
-    SelectObject(dc.get(), old);
-    return pixels;
+HICON AskedIcon(HWND window, WPARAM kind) {
+    return reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, kind, 0));
 }
 
-TEST_F(StartedQuillmere, TheWindowShowsTheProgramIcon) {
+// The frame draws the caption from what DefWindowProc holds (the icons set
+// with WM_SETICON) and from the class icons.
+HICON CaptionIcon(HWND window, WPARAM kind) {
+    return reinterpret_cast<HICON>(DefWindowProcA(window, WM_GETICON, kind, 0));
+}
+
+TEST_F(StartedQuillmere, TheTaskbarAndAltTabShowTheProgramIconAndTheCaptionNone) {
     Start("[Settings]\r\nfirstrun=0\r\n");
-    auto icon = reinterpret_cast<HICON>(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(Draw(icon), Draw(form->imgIconEnabled.IconHandle()));
+    HWND window = form->Handle();
+    HICON big = AskedIcon(window, ICON_BIG);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(DrawIcon32(big), DrawIcon32(form->imgIconEnabled.IconHandle()));
+    HICON small = AskedIcon(window, ICON_SMALL2);
+    ASSERT_NE(small, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(small, &info));
+    ScopedBitmap mask(info.hbmMask);
+    ScopedBitmap colour(info.hbmColor);
+    BITMAP bits{};
+    GetObjectA(mask.get(), sizeof bits, &bits);
+    EXPECT_EQ(bits.bmWidth, GetSystemMetrics(SM_CXSMICON));
+
+    EXPECT_EQ(AskedIcon(window, ICON_SMALL), nullptr);
+    for (WPARAM kind : {ICON_SMALL, ICON_SMALL2, ICON_BIG}) EXPECT_EQ(CaptionIcon(window, kind), nullptr) << kind;
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), 0u);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
 }
 
 TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgramCarriesOn) {
@@ -321,5 +328,77 @@ INSTANTIATE_TEST_SUITE_P(Typed, TypedIntervalAtClose,
                                          TypedInterval{"Lowest", "1", 1}, TypedInterval{"InRange", "3000", 3000},
                                          TypedInterval{"Highest", "9999", 9999}),
                          [](const testing::TestParamInfo<TypedInterval>& info) { return info.param.name; });
+
+
+// ---- Ending with a save that fails -------------------------------------------
+
+enum class Ending { Exit, AnswerNo };
+
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    const char* settings;
+};
+
+class EndingWithAFailingSave : public StartedQuillmere, public testing::WithParamInterface<EndingCase> {};
+
+// The save's error box runs a message loop while the window is being
+// destroyed: a tick there could sweep and open further boxes on it.
+TEST_P(EndingWithAFailingSave, ShowsTheErrorWithNoTickWhileItIsOpen) {
+    const EndingCase& c = GetParam();
+    Start(c.settings);
+    int ticks = 0;
+    form->Timer.OnTimer = [&](TObject*) { ++ticks; };
+    form->Timer.SetInterval(20);
+    form->Timer.SetEnabled(true);
+    form->SpinEditTimerInterVal.SetValue(20);
+    // Run as root, Wine writes through the read-only attribute; a handle
+    // that refuses to share writing makes the write fail.
+    ScopedHandle writeLock(CreateFileA(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writeLock);
+    DWORD start = GetTickCount();
+    while (ticks < 2 && GetTickCount() - start < 5000) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    ASSERT_GE(ticks, 2) << "the timer does not tick";
+
+    int ticksWhileTheSaveErrorIsOpen = -1;
+    DialogWatcher watcher({IDNO}, [&](const DialogRecord& box) {
+        if (box.caption != "Quillmere") return;
+        int before = ticks;
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 300) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(5);
+        }
+        ticksWhileTheSaveErrorIsOpen = ticks - before;
+    });
+    if (c.ending == Ending::Exit) {
+        form->Exit1Click(nullptr);
+    } else {
+        RequestClose();
+        ASSERT_TRUE(Application->Terminated());
+    }
+    Application->Run();
+    form = nullptr;  // destroyed by the end of the run
+
+    const std::vector<DialogRecord>& boxes = watcher.dialogs();
+    ASSERT_FALSE(boxes.empty());
+    const DialogRecord& error = boxes.back();
+    EXPECT_EQ(error.text, "Unable to write to " + SettingsPath() + ".");
+    EXPECT_EQ(error.icon, DialogIcon::Error);
+    EXPECT_EQ(ticksWhileTheSaveErrorIsOpen, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EndingWithAFailingSave,
+    testing::Values(EndingCase{"ExitFromTheTray", Ending::Exit,
+                               "[Settings]\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n"},
+                    EndingCase{"AnswerNo", Ending::AnswerNo,
+                               "[Settings]\r\nUT System Folder=C:\\NoGameHere\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n"}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 }  // namespace

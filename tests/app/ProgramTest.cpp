@@ -34,9 +34,9 @@ std::map<std::string, std::string> ReadSettings(const std::string& path) {
     return values;
 }
 
-bool AnyWindowVisible(DWORD processId) {
+bool AnyWindowVisible(DWORD processId, HWND except = nullptr) {
     for (HWND window : TopLevelWindows(processId))
-        if (IsWindowVisible(window)) return true;
+        if (window != except && IsWindowVisible(window)) return true;
     return false;
 }
 
@@ -85,6 +85,54 @@ protected:
 
     Program program{QuillmereExe()};
 };
+
+BOOL CALLBACK TakeLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR found) {
+    *reinterpret_cast<WORD*>(found) = language;
+    return FALSE;
+}
+
+// The program with one tray picture's icon group emptied (Wine's
+// UpdateResource cannot delete a resource): the window cannot be built.
+std::string CopyWithEmptyIconGroup(const TempDir& folder, int groupId) {
+    std::string copy = folder.file("Quillmere.exe");
+    if (!CopyFileA(QuillmereExe().c_str(), copy.c_str(), FALSE)) return {};
+    WORD language = 0;
+    HMODULE image = LoadLibraryExA(copy.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!image) return {};
+    EnumResourceLanguagesA(image, RT_GROUP_ICON, MAKEINTRESOURCEA(groupId), &TakeLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+    FreeLibrary(image);
+    HANDLE update = BeginUpdateResourceA(copy.c_str(), FALSE);
+    if (!update) return {};
+    WORD noImages[3] = {0, 1, 0};  // reserved, type icon, count
+    bool emptied =
+        UpdateResourceA(update, RT_GROUP_ICON, MAKEINTRESOURCEA(groupId), language, noImages, sizeof noImages);
+    if (!EndUpdateResourceA(update, !emptied) || !emptied) return {};
+    return copy;
+}
+
+TEST(QuillmereWithoutAPicture, ShowsTheErrorUnderTheTitleAndEnds) {
+    ASSERT_EQ(TrayIconCount(), 0);
+    TempDir built;
+    std::string exe = CopyWithEmptyIconGroup(built, 102);
+    ASSERT_FALSE(exe.empty()) << "cannot empty the icon group of a copy";
+    Program program{exe};
+    program.WriteIni("[Settings]\r\nMinimized=1\r\nfirstrun=0\r\n");
+    program.Start();
+
+    MessageBoxInfo box = WaitForMessageBox(program.process().id());
+    ASSERT_NE(box.window, nullptr) << "the program ended with nothing shown";
+    EXPECT_EQ(box.caption, "Quillmere");
+    EXPECT_EQ(box.text, "The program's icon resource 102 is missing.");
+    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_FALSE(AnyWindowVisible(program.process().id(), box.window));
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+
+    ASSERT_TRUE(program.process().WaitForExit()) << "the program did not end";
+    EXPECT_EQ(program.process().ExitCode(), 1u);
+    EXPECT_EQ(TrayIconCount(), 0);
+}
 
 TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) {
     HWND form = StartAndFindForm();
@@ -189,35 +237,117 @@ TEST_F(Quillmere, CloseRequestAnsweredNoEndsTheProgramWithCodeZero) {
 // Logging off, as the system does it: every top-level window of the program
 // is asked whether the session may end, then told that it ends. No close
 // request is made. The process may end inside the second round.
-TEST_F(Quillmere, LoggingOffEndsTheProgramAndSavesTheSettings) {
-    program.WriteIni("[Settings]\r\nTimer=1234\r\nfirstrun=1\r\n");
-    HWND form = StartAndFindForm();
-    MessageBoxInfo box = WaitForMessageBox(pid());
-    ASSERT_NE(box.window, nullptr);
-    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
-    ASSERT_TRUE(WaitVisible(form));
-
-    std::vector<HWND> windows = TopLevelWindows(pid());
-    for (HWND window : windows) {
-        DWORD_PTR mayEnd = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-                                        &mayEnd));
-        EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE)) << "window of class " << ClassName(window);
+class LoggingOff : public Quillmere {
+protected:
+    // The question round, and a log-off that another program cancelled,
+    // which changes nothing.
+    std::vector<HWND> AskAndCancel(HWND form) {
+        std::vector<HWND> windows = TopLevelWindows(pid());
+        bool visible = IsWindowVisible(form) != FALSE;
+        for (HWND window : windows) {
+            DWORD_PTR mayEnd = 0;
+            EXPECT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                            5000, &mayEnd));
+            EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE)) << "window of class " << ClassName(window);
+        }
+        for (HWND window : windows)
+            SendMessageTimeoutA(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+        EXPECT_TRUE(program.process().Running());
+        EXPECT_EQ(IsWindowVisible(form) != FALSE, visible);
+        return windows;
     }
-    // A log-off that another program cancelled changes nothing.
-    for (HWND window : windows)
-        SendMessageTimeoutA(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
-    EXPECT_TRUE(program.process().Running());
-    EXPECT_TRUE(IsWindowVisible(form));
+};
 
+struct LogOffCase {
+    const char* name;
+    const char* settings;
+    bool inTray;
+};
+
+class LoggingOffFrom : public LoggingOff, public testing::WithParamInterface<LogOffCase> {};
+
+TEST_P(LoggingOffFrom, EndsTheProgramAndSavesTheSettings) {
+    program.WriteIni(GetParam().settings);
+    HWND form = StartAndFindForm();
+    if (GetParam().inTray) {
+        ASSERT_TRUE(WaitForTrayIconCount(1));
+    } else {
+        MessageBoxInfo box = WaitForMessageBox(pid());
+        ASSERT_NE(box.window, nullptr);
+        ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+        ASSERT_TRUE(WaitVisible(form));
+    }
+
+    std::vector<HWND> windows = AskAndCancel(form);
     for (HWND window : windows)
         SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
 
     ExpectEndedWithCodeZero();
+    EXPECT_TRUE(WaitForTrayIconCount(0));
     std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
     EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
     EXPECT_EQ(saved["Timer"], "1234");
     EXPECT_EQ(saved["firstrun"], "0");
+    EXPECT_EQ(saved["Minimized"], GetParam().inTray ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LoggingOffFrom,
+    testing::Values(LogOffCase{"TheWindow", "[Settings]\r\nTimer=1234\r\nfirstrun=1\r\n", false},
+                    LogOffCase{"TheTray", "[Settings]\r\nTimer=1234\r\nMinimized=1\r\nfirstrun=0\r\n", true}),
+    [](const testing::TestParamInfo<LogOffCase>& info) { return info.param.name; });
+
+// The save's error box is open while the window is being destroyed, and the
+// icon is still in the tray: nothing may act on that window any more.
+TEST_F(LoggingOff, FromTheTrayWithAFailingSaveShowsTheErrorAndStillEnds) {
+    TempDir system;
+    system.write("UnrealTournament.exe", "MZ");
+    const std::string settings = "[Settings]\r\nUT System Folder=" + system.path() +
+                                 "\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n";
+    program.WriteIni(settings);
+    // Run as root, Wine writes through the read-only attribute; a handle that
+    // refuses to share writing makes the save fail as it does for a user.
+    ScopedHandle writeLock(CreateFileA(program.IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writeLock);
+    HWND form = StartAndFindForm();
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+
+    std::vector<HWND> windows = AskAndCancel(form);
+    // Told without waiting: the program answers only once its box is closed.
+    for (HWND window : windows) SendNotifyMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    MessageBoxInfo box = WaitForMessageBox(pid());
+    ASSERT_NE(box.window, nullptr) << "no error box";
+    EXPECT_EQ(box.caption, "Quillmere");
+    EXPECT_EQ(box.text, "Unable to write to " + program.IniPath() + ".");
+    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+    EXPECT_EQ(TrayIconCount(), 1);
+
+    // A game run while the box is open: no poll notices it.
+    {
+        StandInGame game(system.path(), {.shots = {{16, 16}}});
+        Sleep(1500);
+        ASSERT_TRUE(game.Stop());
+    }
+    Sleep(1500);
+    EXPECT_FALSE(FileExists(system.file("shot1.jpg"))) << "swept while the window was being destroyed";
+
+    TrayMouse(form, WM_LBUTTONDOWN);
+    EXPECT_FALSE(WaitVisible(form, true, 1000)) << "a left click showed the window";
+    TrayMouse(form, WM_RBUTTONDOWN);
+    EXPECT_EQ(WaitForPopupMenu(pid(), 1000), nullptr) << "a right click opened the menu";
+
+    // A second log-off does not destroy the window again.
+    SendNotifyMessageA(FindTopLevelWindow(pid(), "TApplication"), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    Sleep(500);
+    EXPECT_TRUE(program.process().Running());
+    EXPECT_EQ(MessageBoxes(pid()), std::vector<HWND>{box.window});
+
+    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
+    ExpectEndedWithCodeZero();
+    writeLock.reset();
+    EXPECT_EQ(ReadWholeFile(program.IniPath()), settings) << "the file changed";
+    EXPECT_TRUE(WaitForTrayIconCount(0));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-#include "app/resource.h"
 #include "base/ScopedWin.h"
+#include "tests/support/IconPixels.h"
+#include "ui/TrayPictures.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -43,41 +44,7 @@ const void* ResourceData(HMODULE module, LPCSTR name, LPCSTR type) {
     return LockResource(LoadResource(module, found));
 }
 
-// The icon drawn on a plain background, top-down 0x00RRGGBB rows. Drawing on
-// two backgrounds shows the mask as well as the colours.
-std::vector<uint32_t> Render(HICON icon, COLORREF background) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kIconSize;
-    info.bmiHeader.biHeight = -kIconSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) throw std::runtime_error("CreateDIBSection failed");
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap.get());
-    RECT all{0, 0, kIconSize, kIconSize};
-    ScopedBrush brush(CreateSolidBrush(background));
-    FillRect(dc, &all, brush.get());
-    BOOL drawn = DrawIconEx(dc, 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits),
-                                 static_cast<const uint32_t*>(bits) + kIconSize * kIconSize);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    if (!drawn) throw std::runtime_error("DrawIconEx failed");
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    return pixels;
-}
-
-struct Picture {
-    std::vector<uint32_t> onBlack;
-    std::vector<uint32_t> onWhite;
-    bool operator==(const Picture&) const = default;
-};
-
-Picture Draw(HICON icon) { return {Render(icon, RGB(0, 0, 0)), Render(icon, RGB(255, 255, 255))}; }
+IconPixels Draw(HICON icon) { return DrawIcon32(icon); }
 
 ScopedIcon LoadOwnIcon(int id) {
     return ScopedIcon(static_cast<HICON>(
@@ -156,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, TrayPicture,
 
 TEST(TrayPictures, DifferFromEachOther) {
     const int ids[] = {IDI_ICON_ENABLED, IDI_ICON_CONVERTING, IDI_ICON_DISABLED};
-    std::vector<Picture> pictures;
+    std::vector<IconPixels> pictures;
     for (int id : ids) {
         ScopedIcon icon = LoadOwnIcon(id);
         ASSERT_TRUE(icon);

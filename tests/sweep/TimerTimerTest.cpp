@@ -129,13 +129,7 @@ protected:
     void SetUp() override {
         Application->Initialize();
         form = std::make_unique<TFrmQuillmere>();
-        NOTIFYICONDATAA& data = form->TrayIconData;
-        data.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        data.hWnd = form->Handle();
-        data.uID = 1;
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        data.uCallbackMessage = kTrayIconMessage;
-        std::strcpy(data.szTip, "Quillmere");
+        form->FillTrayIconData();
 
         game.write("UnrealTournament.exe", "MZ");
         form->EditUtSystemFolder.SetText(game.path());

@@ -1,12 +1,15 @@
+#include "tests/support/IconPixels.h"
 #include "tests/ui/FormFixture.h"
 
 #include "ui/ControlIds.h"
 #include "ui/MakerAddresses.h"
+#include "ui/TrayPictures.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,8 +269,11 @@ TEST_F(OptionsWindowFixture, FirstShowCentresTheWindowAndLaterShowsKeepItsPlace)
 }
 
 TEST_F(OptionsWindowFixture, HiddenImagesHoldTheirOwn32PixelIcons) {
-    std::vector<HICON> icons;
-    for (TImage* image : {&form->imgIconEnabled, &form->ImgIconConverting, &form->ImgIconDisabled}) {
+    const std::pair<TImage*, int> images[] = {{&form->imgIconEnabled, IDI_ICON_ENABLED},
+                                              {&form->ImgIconConverting, IDI_ICON_CONVERTING},
+                                              {&form->ImgIconDisabled, IDI_ICON_DISABLED}};
+    std::vector<IconPixels> pictures;
+    for (const auto& [image, resourceId] : images) {
         EXPECT_FALSE(image->Visible());
         EXPECT_EQ(GetParent(image->Handle()), form->GroupBox2.Handle());
         HICON icon = image->IconHandle();
@@ -280,10 +286,12 @@ TEST_F(OptionsWindowFixture, HiddenImagesHoldTheirOwn32PixelIcons) {
         EXPECT_EQ(mask.bmWidth, 32);
         DeleteObject(info.hbmMask);
         if (info.hbmColor) DeleteObject(info.hbmColor);
-        icons.push_back(icon);
+        pictures.push_back(DrawIcon32(icon));
+        EXPECT_TRUE(pictures.back() == DrawIcon32(LoadTrayPicture(resourceId).get())) << resourceId;
     }
-    EXPECT_NE(icons[0], icons[1]);
-    EXPECT_NE(icons[1], icons[2]);
+    EXPECT_FALSE(pictures[0] == pictures[1]);
+    EXPECT_FALSE(pictures[1] == pictures[2]);
+    EXPECT_FALSE(pictures[0] == pictures[2]);
 }
 
 TEST_F(OptionsWindowFixture, TimerMenuAndPanelHaveTheirDesignSettings) {

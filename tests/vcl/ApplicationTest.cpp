@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -48,11 +49,21 @@ INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
                          testing::Values(ExceptionCase{"Unable to write to C:\\q.ini", "Unable to write to C:\\q.ini."},
                                          ExceptionCase{"Already ends.", "Already ends."}));
 
-TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
+struct ThrownCase {
+    const char* name;
+    std::function<void()> fail;
+    const char* shown;
+};
+
+class ThrownInAHandler : public ApplicationTest, public testing::WithParamInterface<ThrownCase> {};
+
+// Whatever is thrown stops at the window procedure: unwinding through the
+// system's frames would end the process.
+TEST_P(ThrownInAHandler, IsShownAndTheLoopGoesOn) {
     int clicks = 0;
     form->Button.OnClick = [&](TObject*) {
         ++clicks;
-        throw std::runtime_error("Handler failed");
+        GetParam().fail();
     };
     DialogWatcher watcher;
     PostMessageA(form->Button.Handle(), BM_CLICK, 0, 0);
@@ -62,9 +73,18 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheLoopGoesOn) {
 
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(watcher.dialogs().size(), 2u);
-    EXPECT_EQ(watcher.dialogs()[1].text, "Handler failed.");
-    EXPECT_EQ(watcher.dialogs()[1].caption, "Test title");
+    for (const DialogRecord& box : watcher.dialogs()) {
+        EXPECT_EQ(box.text, GetParam().shown);
+        EXPECT_EQ(box.caption, "Test title");
+        EXPECT_EQ(box.icon, DialogIcon::Error);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ThrownInAHandler,
+    testing::Values(ThrownCase{"StdException", [] { throw std::runtime_error("Handler failed"); }, "Handler failed."},
+                    ThrownCase{"SomethingElse", [] { throw 42; }, "An unknown error occurred."}),
+    [](const testing::TestParamInfo<ThrownCase>& info) { return info.param.name; });
 
 TEST_F(ApplicationTest, CreateFormSetsTheReferenceBeforeOnCreateAndRunDestroysTheForms) {
     EXPECT_TRUE(form->referenceSetAtCreate);
@@ -121,6 +141,48 @@ TEST_F(ApplicationTest, TimerTicksWhileEnabledAndStopsWhenDisabled) {
     EXPECT_EQ(ticks, 3);
 }
 
+// OnDestroy may run a message loop (a box); ticks there would reach a form
+// that is going away.
+TEST_F(ApplicationTest, AnOwnedTimerStopsBeforeTheFormsOnDestroy) {
+    TTimer timer;
+    timer.SetOwner(*form);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.SetInterval(10);
+    timer.SetEnabled(true);
+    bool enabledInOnDestroy = true;
+    int ticksInOnDestroy = -1;
+    form->OnDestroy = [&](TObject*) {
+        enabledInOnDestroy = timer.Enabled();
+        int before = ticks;
+        DWORD start = GetTickCount();
+        MSG msg;
+        while (GetTickCount() - start < 200) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(5);
+        }
+        ticksInOnDestroy = ticks - before;
+    };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_FALSE(enabledInOnDestroy);
+    EXPECT_EQ(ticksInOnDestroy, 0);
+}
+
+// A tray icon's callback that arrives inside a box of OnDestroy must not
+// show or pop up anything on the window that is going away.
+TEST_F(ApplicationTest, AFormBeingDestroyedRunsNoMessageHandler) {
+    constexpr UINT kAppMessage = WM_APP + 1;
+    int handled = 0;
+    form->SetMessageHandler(kAppMessage, [&](TMessage&) { ++handled; });
+    SendMessageA(form->Handle(), kAppMessage, 0, 0);
+    ASSERT_EQ(handled, 1);
+    form->OnDestroy = [&](TObject*) { SendMessageA(form->Handle(), kAppMessage, 0, 0); };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_EQ(handled, 1);
+}
+
 TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
     TTimer timer;
     std::vector<bool> boxOpenAtTick;
@@ -148,6 +210,29 @@ TEST(EndSessionTest, DestroysTheFormsAndEndsTheProcess) {
         },
         testing::ExitedWithCode(0), "");
     EXPECT_TRUE(FileExists(marker));
+    DeleteFileA(marker.c_str());
+}
+
+// The first destruction is still in its OnDestroy (a box of it open) when
+// the second log-off message comes.
+TEST(EndSessionTest, ALogOffInsideOnDestroyDoesNotDestroyTheFormsAgain) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string marker = std::string(temp) + "vcl-end-session-destroys";
+    DeleteFileA(marker.c_str());
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            Application->CreateForm(TestForm);
+            TestForm->OnDestroy = [&](TObject*) {
+                std::string destroys = FileExists(marker) ? ReadWholeFile(marker) : "";
+                WriteWholeFile(marker, destroys + "destroyed\n");
+                if (destroys.empty()) SendMessageA(Application->Handle(), WM_ENDSESSION, TRUE, 0);
+            };
+            SendMessageA(Application->Handle(), WM_ENDSESSION, TRUE, 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(FileExists(marker) ? ReadWholeFile(marker) : "", "destroyed\n");
     DeleteFileA(marker.c_str());
 }
 

@@ -20,6 +20,8 @@ public:
     bool referenceSetAtCreate = false;
 
     TTestForm();
+
+    using TForm::SetMessageHandler;
 };
 
 inline TTestForm* TestForm = nullptr;

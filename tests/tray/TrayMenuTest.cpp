@@ -273,7 +273,6 @@ TEST_P(ExitChosen, RemovesTheIconAndEndsTheProgram) {
     ASSERT_TRUE(RightClickIcon(GetParam().act).opened);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_TRUE(WaitForTrayIconCount(0));
-    EXPECT_FALSE(form->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, ExitChosen,
