@@ -5,6 +5,9 @@
 #include "imaging/ByteSource.h"
 #include "imaging/JpegEncoder.h"
 
+#include <span>
+#include <utility>
+
 namespace {
 
 class FileByteSource final : public ByteSource {
@@ -35,21 +38,33 @@ private:
 }  // namespace
 
 Bitmap ReadBitmapFile(const std::string& path) {
+    ConversionBuffers buffers;
+    ReadBitmapFile(path, buffers);
+    return std::move(buffers.picture);
+}
+
+const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) throw ImagingError("Cannot open file " + path);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size)) throw ImagingError("Stream read error");
     FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
-    return DecodeBitmap(source);
+    DecodeBitmap(source, buffers.picture);
+    return buffers.picture;
 }
 
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+    ConversionBuffers buffers;
+    WriteJpegFile(bitmap, path, quality, buffers);
+}
+
+void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw ImagingError("Cannot create file " + path);
 
-    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
+    std::span<const uint8_t> jpeg = EncodeJpeg(bitmap, quality, buffers.jpeg);
     if (jpeg.empty()) return;
     DWORD written = 0;
     if (!WriteFile(file.get(), jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||

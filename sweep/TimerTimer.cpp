@@ -57,11 +57,12 @@ std::vector<std::string> ScreenshotNames(const std::string& gameFolder) {
 void ConvertScreenshots(TFrmQuillmere& Form, const std::string& gameFolder, const std::vector<std::string>& names,
                         const std::string& outputFolder) {
     std::optional<uint8_t> quality;
+    ConversionBuffers buffers;  // for this sweep only: its first screenshot alone pays for fresh pages
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
-        Bitmap screenshot = ReadBitmapFile(source);
+        const Bitmap& screenshot = ReadBitmapFile(source, buffers);
         if (!quality) quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
-        WriteJpegFile(screenshot, TFrmQuillmere::NextShotFileName(outputFolder, ".jpg"), *quality);
+        WriteJpegFile(screenshot, TFrmQuillmere::NextShotFileName(outputFolder, ".jpg"), *quality, buffers);
         // A source that cannot be deleted stays, and the next sweep takes it again.
         DeleteFileA(source.c_str());
     }
