@@ -365,7 +365,7 @@ void DecodeUnpadded24Bit(PixelData& data, Picture& picture) {
         uint8_t* upper = picture.data() + top * rowBytes;
         uint8_t* lower = picture.data() + (picture.height() - 1 - top) * rowBytes;
         Convert24BitRow(upper, picture.width(), row.data());
-        if (upper != lower) Convert24BitRow(lower, picture.width(), upper);
+        Convert24BitRow(lower, picture.width(), upper);
         std::memcpy(lower, row.data(), rowBytes);
     }
 }
