@@ -48,7 +48,7 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 // Buffers the source, so that run-length data can be taken a byte at a time.
 // A request at least as large as the buffer goes straight from the source to
-// its destination, so that a whole pixel array lands in the picture at once.
+// its destination, so that rows of pixels land in the picture with no copy.
 class Reader {
 public:
     explicit Reader(ByteSource& source) : source_(source), buffer_(64 * 1024) {}
@@ -347,26 +347,37 @@ void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* i
     }
 }
 
-// Rows without padding lie in the file as one block: it is read straight
-// into the picture, then each pair of rows is swapped into place from the
-// ends inward, converted on the way.
+// Rows without padding are read straight into their place in the picture,
+// a block of rows at a time, and converted there while the block is still in
+// the processor's cache. A bottom-up block lands where its rows belong, in
+// the other order: its rows are swapped from the ends inward on the way.
+constexpr size_t kBlockBytes = size_t{256} << 10;
+
 void DecodeUnpadded24Bit(PixelData& data, Picture& picture) {
     const size_t rowBytes = picture.RowBytes();
-    const size_t pictureBytes = rowBytes * picture.height();
-    size_t got = data.ReadUpTo(picture.data(), pictureBytes);
-    size_t supplied = got / 3 * 3;
-    std::memset(picture.data() + supplied, 0, pictureBytes - supplied);
-    if (picture.topDown()) {
-        Convert24BitRow(picture.data(), static_cast<uint32_t>(pictureBytes / 3), picture.data());
-        return;
-    }
+    const uint64_t height = picture.height();
+    const uint64_t rowsPerBlock = std::max<uint64_t>(1, kBlockBytes / rowBytes);
     std::vector<uint8_t> row(rowBytes);
-    for (uint64_t top = 0; top < (uint64_t{picture.height()} + 1) / 2; ++top) {
-        uint8_t* upper = picture.data() + top * rowBytes;
-        uint8_t* lower = picture.data() + (picture.height() - 1 - top) * rowBytes;
-        Convert24BitRow(upper, picture.width(), row.data());
-        Convert24BitRow(lower, picture.width(), upper);
-        std::memcpy(lower, row.data(), rowBytes);
+    for (uint64_t first = 0; first < height; first += rowsPerBlock) {
+        const uint64_t rows = std::min(rowsPerBlock, height - first);
+        const uint64_t lowestRow = picture.topDown() ? first : height - first - rows;
+        uint8_t* block = picture.data() + lowestRow * rowBytes;
+        const size_t blockBytes = static_cast<size_t>(rows * rowBytes);
+        const size_t got = data.ReadUpTo(block, blockBytes);
+        const size_t supplied = got / 3 * 3;
+        std::memset(block + supplied, 0, blockBytes - supplied);
+        if (picture.topDown()) {
+            Convert24BitRow(block, static_cast<uint32_t>(blockBytes / 3), block);
+        } else {
+            for (uint64_t i = 0; i < (rows + 1) / 2; ++i) {
+                uint8_t* upper = block + i * rowBytes;
+                uint8_t* lower = block + (rows - 1 - i) * rowBytes;
+                Convert24BitRow(upper, picture.width(), row.data());
+                Convert24BitRow(lower, picture.width(), upper);
+                std::memcpy(lower, row.data(), rowBytes);
+            }
+        }
+        if (got < blockBytes) return picture.BlackFrom(first + rows, 0);
     }
 }
 
@@ -479,9 +490,8 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
         // Growing past the capacity would copy the old picture first.
         if (pictureBytes > bitmap.pixels.capacity()) bitmap.pixels.clear();
         bitmap.pixels.resize(static_cast<size_t>(pictureBytes));
-    } catch (const std::bad_alloc&) {
-        Fail(kNotValid);
-    } catch (const std::length_error&) {
+    } catch (const std::exception&) {  // bad_alloc or length_error
+        SetEmpty(bitmap);
         Fail(kNotValid);
     }
     bitmap.width = width;

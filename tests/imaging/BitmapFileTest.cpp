@@ -205,8 +205,10 @@ TEST(WriteJpegFileTest, NoOtherProgramOpensTheOutputWhileItIsWritten) {
 TEST(ConvertScreenshotTest, ReusedBuffersGiveTheFilesOfFreshOnes) {
     TempDir dir;
     const std::vector<uint8_t> large = BuildBmp24(Gradient(640, 480));
+    // Cut short in its last rows, and in its first.
     std::vector<std::vector<uint8_t>> sources = {large, BuildBmp24(Gradient(33, 7)), {}, large,
-                                                 std::vector<uint8_t>(large.begin(), large.end() - 100000)};
+                                                 std::vector<uint8_t>(large.begin(), large.end() - 100000), large,
+                                                 std::vector<uint8_t>(large.begin(), large.begin() + 100000)};
     for (const BitmapFixture& fixture : AllBitmapFixtures()) sources.push_back(fixture.bytes);
     sources.push_back(BuildBmp24(Gradient(801, 600), true));
 
