@@ -242,6 +242,23 @@ TEST(BitmapDecoderTest, EveryRowLengthAt24BitsKeepsEachPixel) {
     }
 }
 
+// A large picture whose rows need no padding is read a block of rows at a
+// time: every row lands in its place, either way up, and the last block
+// holds fewer rows than the others.
+TEST(BitmapDecoderTest, LargeUnpaddedPictureKeepsEveryRow) {
+    const Bitmap picture = MakeBitmap(200, 1001, [](uint32_t x, uint32_t y) {
+        return Rgb{static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(x)};
+    });
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        const Bitmap decoded = Decode(BuildBmp24(picture, topDown));
+        ASSERT_EQ(decoded.pixels.size(), picture.pixels.size());
+        const size_t differs = std::mismatch(decoded.pixels.begin(), decoded.pixels.end(), picture.pixels.begin()).first -
+                               decoded.pixels.begin();
+        EXPECT_EQ(differs, picture.pixels.size()) << "first wrong pixel in row " << differs / 3 / picture.width;
+    }
+}
+
 TEST(BitmapDecoderTest, SizeFieldLimitsThePixelArray) {
     BmpFile file;
     file.width = 1;
