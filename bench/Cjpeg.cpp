@@ -25,14 +25,16 @@ Cjpeg::Cjpeg(std::string program, const std::string& folder)
     WriteFileBytes(tinyBmp_, shots::BmpFile(shots::MakeShot(1, 1)));
 }
 
-std::vector<Cjpeg::Times> Cjpeg::Measure(const std::vector<Job>& jobs, int repetitions) const {
+std::vector<Cjpeg::Times> Cjpeg::Measure(const std::vector<Job>& jobs, int repetitions,
+                                         const std::function<double(size_t job)>& ours) const {
     RunMilliseconds(tinyBmp_, tinyJpg_);
-    std::vector<std::vector<double>> startUps(jobs.size()), nets(jobs.size());
+    std::vector<std::vector<double>> startUps(jobs.size()), nets(jobs.size()), oursPerNet(jobs.size());
     for (int i = 0; i < repetitions; ++i) {
         for (size_t job = 0; job < jobs.size(); ++job) {
             double startUp = RunMilliseconds(tinyBmp_, tinyJpg_);
             startUps[job].push_back(startUp);
             nets[job].push_back(RunMilliseconds(jobs[job].bmpPath, jobs[job].jpgPath) - startUp);
+            oursPerNet[job].push_back(ours(job) / nets[job].back());
         }
     }
     std::vector<Times> times;
@@ -40,7 +42,7 @@ std::vector<Cjpeg::Times> Cjpeg::Measure(const std::vector<Job>& jobs, int repet
         std::vector<double>& net = nets[job];
         std::sort(net.begin(), net.end());
         double spread = (net[net.size() * 3 / 4] - net[net.size() / 4]) / 2;
-        times.push_back({Median(startUps[job]), Median(net), spread});
+        times.push_back({Median(startUps[job]), Median(net), spread, oursPerNet[job]});
     }
     return times;
 }

@@ -31,20 +31,20 @@ Screenshot MakeScreenshot(int width, int height, const std::string& folder);
 // the more memory the bench holds.
 void DropFromMemory(Screenshot& shot);
 
-// Milliseconds, each the median of the repetitions.
+// The settings of WriteJpegFile with libjpeg's own memory destination: the
+// encoder alone. Returns the size of the output.
+size_t EncodeWithLibjpeg(const Bitmap& bitmap, int quality);
+
+// Milliseconds, each the median of its runs. The encoder and the conversion
+// run by turns, and each conversion is divided by the encoder run before it.
 struct ConversionFigures {
     size_t jpegBytes = 0;
-    double encoder = 0;         // libjpeg-turbo alone, into its own memory destination
-    double encodeJpeg = 0;      // our EncodeJpeg, in memory
-    double readBitmapFile = 0;  // ReadBitmapFile
-    double decode = 0;          // DecodeBitmap from the file's bytes in memory
-    double unflushedWrite = 0;  // create, write and close a file of the JPEG's size
-    double flush = 0;           // FlushFileBuffers alone, on such a file just written
-    double deleteSource = 0;    // DeleteFileA of such a bitmap file, written and flushed before
-    double conversion = 0;      // ReadBitmapFile + WriteJpegFile
+    double encoder = 0;     // libjpeg-turbo alone, into its own memory destination
+    double conversion = 0;  // ReadBitmapFile + WriteJpegFile
+    std::vector<double> conversionPerEncoder;
     std::string conversionOutput;
 };
 
 ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& folder, int repetitions);
-// Each figure the median of its rounds.
+// Each time the median of its rounds; the ratios of every round together.
 ConversionFigures MedianOfRounds(const std::vector<ConversionFigures>& rounds);

@@ -50,7 +50,8 @@ MemoryCounters ReadMemoryCounters() {
 int ConvertAndRecordMemory(const std::string& bmpPath, const std::string& jpgPath, const std::string& resultPath) {
     CountersAround counters;
     counters.before = ReadMemoryCounters();
-    WriteJpegFile(ReadBitmapFile(bmpPath), jpgPath, kQuality);
+    ConversionBuffers buffers;
+    WriteJpegFile(ReadBitmapFile(bmpPath, buffers), jpgPath, kQuality, buffers);
     counters.after = ReadMemoryCounters();
     counters.during = counters.after;
     Record(resultPath, counters);

@@ -47,6 +47,36 @@ double MedianOfRuns(int repetitions, Run&& run) {
     return Median(std::move(samples));
 }
 
+// Exactly `runs` runs, for runs that each prepare files of their own.
+template <class Run>
+double MedianOfFixedRuns(int runs, Run&& run) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) samples.push_back(run());
+    return Median(std::move(samples));
+}
+
+template <class Body>
+double Milliseconds(Body&& body) {
+    Stopwatch watch;
+    body();
+    return watch.Milliseconds();
+}
+
+// The median and the quartiles of ratios, each of two figures measured one
+// right after the other: on a shared machine a busy moment then falls on
+// both sides of a ratio alike.
+struct PairedRatio {
+    double median = 0;
+    double low = 0;   // first quartile
+    double high = 0;  // third quartile
+};
+
+inline PairedRatio RatioOfPairs(std::vector<double> ratios) {
+    if (ratios.empty()) throw std::logic_error("ratio of no pairs");
+    std::sort(ratios.begin(), ratios.end());
+    return {Median(ratios), ratios[(ratios.size() - 1) / 4], ratios[ratios.size() - 1 - (ratios.size() - 1) / 4]};
+}
+
 template <class Body>
 double MedianMilliseconds(int repetitions, Body&& body) {
     return MedianOfRuns(repetitions, [&] {

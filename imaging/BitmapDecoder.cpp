@@ -47,6 +47,8 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 }
 
 // Buffers the source, so that run-length data can be taken a byte at a time.
+// A request at least as large as the buffer goes straight from the source to
+// its destination, so that rows of pixels land in the picture with no copy.
 class Reader {
 public:
     explicit Reader(ByteSource& source) : source_(source), buffer_(64 * 1024) {}
@@ -54,7 +56,15 @@ public:
     size_t ReadUpTo(uint8_t* out, size_t count) {
         size_t copied = 0;
         while (copied < count) {
-            if (next_ == end_ && !Refill()) break;
+            if (next_ == end_) {
+                if (count - copied >= buffer_.size()) {
+                    size_t got = source_.Read(out + copied, count - copied);
+                    copied += got;
+                    if (got == 0) break;
+                    continue;
+                }
+                if (!Refill()) break;
+            }
             size_t piece = std::min(count - copied, end_ - next_);
             std::memcpy(out + copied, buffer_.data() + next_, piece);
             next_ += piece;
@@ -255,6 +265,15 @@ public:
 
     uint32_t width() const { return bitmap_.width; }
     uint32_t height() const { return bitmap_.height; }
+    bool topDown() const { return topDown_; }
+    uint8_t* data() { return bitmap_.pixels.data(); }
+    size_t RowBytes() const { return size_t{bitmap_.width} * 3; }
+
+    // The picture's storage is reused from an earlier one, so whatever the
+    // file does not supply is made black here: from pixel x of stored row y on.
+    void BlackFrom(uint64_t y, uint64_t x) {
+        for (; y < height(); ++y, x = 0) std::memset(StoredRow(y) + x * 3, 0, RowBytes() - x * 3);
+    }
 
 private:
     Bitmap& bitmap_;
@@ -268,6 +287,7 @@ void Put(uint8_t* out, const Rgb& colour) {
 }
 
 // Blue, green, red to red, green, blue: the pixels of the game's screenshots.
+// in may be out.
 void SwapRedAndBlue(const uint8_t* in, uint32_t count, uint8_t* out) {
     for (uint32_t x = 0; x < count; ++x, in += 3, out += 3) Put(out, {in[2], in[1], in[0]});
 }
@@ -276,7 +296,8 @@ void SwapRedAndBlue(const uint8_t* in, uint32_t count, uint8_t* out) {
 // Five pixels a step, in about a quarter of the byte loop's time on a large
 // picture. The 16 bytes loaded reach one byte into a sixth pixel, which must
 // exist; the 16th byte stored is written again by the next step or the byte
-// loop.
+// loop. in may be out: each step loads before it stores, and the byte it
+// stores unchanged is the one the next step loads first.
 __attribute__((target("ssse3"))) void SwapRedAndBlueSsse3(const uint8_t* in, uint32_t count, uint8_t* out) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     uint32_t x = 0;
@@ -326,14 +347,49 @@ void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* i
     }
 }
 
+// Rows without padding are read straight into their place in the picture,
+// a block of rows at a time, and converted there while the block is still in
+// the processor's cache. A bottom-up block lands where its rows belong, in
+// the other order: its rows are swapped from the ends inward on the way.
+constexpr size_t kBlockBytes = size_t{256} << 10;
+
+void DecodeUnpadded24Bit(PixelData& data, Picture& picture) {
+    const size_t rowBytes = picture.RowBytes();
+    const uint64_t height = picture.height();
+    const uint64_t rowsPerBlock = std::max<uint64_t>(1, kBlockBytes / rowBytes);
+    std::vector<uint8_t> row(rowBytes);
+    for (uint64_t first = 0; first < height; first += rowsPerBlock) {
+        const uint64_t rows = std::min(rowsPerBlock, height - first);
+        const uint64_t lowestRow = picture.topDown() ? first : height - first - rows;
+        uint8_t* block = picture.data() + lowestRow * rowBytes;
+        const size_t blockBytes = static_cast<size_t>(rows * rowBytes);
+        const size_t got = data.ReadUpTo(block, blockBytes);
+        const size_t supplied = got / 3 * 3;
+        std::memset(block + supplied, 0, blockBytes - supplied);
+        if (picture.topDown()) {
+            Convert24BitRow(block, static_cast<uint32_t>(blockBytes / 3), block);
+        } else {
+            for (uint64_t i = 0; i < (rows + 1) / 2; ++i) {
+                uint8_t* upper = block + i * rowBytes;
+                uint8_t* lower = block + (rows - 1 - i) * rowBytes;
+                Convert24BitRow(upper, picture.width(), row.data());
+                Convert24BitRow(lower, picture.width(), upper);
+                std::memcpy(lower, row.data(), rowBytes);
+            }
+        }
+        if (got < blockBytes) return picture.BlackFrom(first + rows, 0);
+    }
+}
+
 void DecodeUncompressed(PixelData& data, const Format& format, const ColourTable& table, Picture& picture) {
     uint64_t rowBytes = (uint64_t{picture.width()} * format.bitsPerPixel + 31) / 32 * 4;
+    if (format.bitsPerPixel == 24 && rowBytes == picture.RowBytes()) return DecodeUnpadded24Bit(data, picture);
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (uint64_t y = 0; y < picture.height(); ++y) {
         size_t got = data.ReadUpTo(row.data(), row.size());
         auto complete = static_cast<uint32_t>(std::min<uint64_t>(picture.width(), uint64_t{got} * 8 / format.bitsPerPixel));
         ConvertRow(format, table, row.data(), complete, picture.StoredRow(y));
-        if (got < row.size()) return;
+        if (got < row.size()) return picture.BlackFrom(y, complete);
     }
 }
 
@@ -392,14 +448,21 @@ void DecodeRunLength(PixelData& data, const Format& format, const ColourTable& t
     }
 }
 
+// Keeps the storage for the next picture.
+void SetEmpty(Bitmap& bitmap) {
+    bitmap.pixels.clear();
+    bitmap.width = 0;
+    bitmap.height = 0;
+}
+
 }  // namespace
 
-Bitmap DecodeBitmap(ByteSource& source) {
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
     Reader reader(source);
 
     uint8_t fileHeader[14];
     size_t got = reader.ReadUpTo(fileHeader, sizeof fileHeader);
-    if (got == 0) return {};
+    if (got == 0) return SetEmpty(bitmap);
     if (got < sizeof fileHeader) Fail(kStreamReadError);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Fail(kNotValid);
 
@@ -409,32 +472,36 @@ Bitmap DecodeBitmap(ByteSource& source) {
     ColourTable table = ReadColourTable(reader, format);
     if (!CanDecode(format) || format.width < 0) Fail(kNotValid);
 
-    Bitmap bitmap;
-    bitmap.width = static_cast<uint32_t>(format.width);
-    bitmap.height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
-    if (bitmap.width == 0 || bitmap.height == 0) return bitmap;
+    const auto width = static_cast<uint32_t>(format.width);
+    const auto height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
+    // Either size 0 is the empty picture, as a 0-byte file gives.
+    if (width == 0 || height == 0) return SetEmpty(bitmap);
 
-    uint64_t rowBytes = (uint64_t{bitmap.width} * format.bitsPerPixel + 31) / 32 * 4;
+    uint64_t rowBytes = (uint64_t{width} * format.bitsPerPixel + 31) / 32 * 4;
     uint64_t pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
                                     ? format.pixelArraySize
-                                    : SaturatingMultiply(rowBytes, bitmap.height);
+                                    : SaturatingMultiply(rowBytes, height);
     uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
-    uint64_t pictureBytes = uint64_t{bitmap.width} * bitmap.height * 3;  // below 2^64: both sides below 2^32
+    uint64_t pictureBytes = uint64_t{width} * height * 3;  // below 2^64: both sides below 2^32
     uint64_t allowed = SaturatingAdd(SaturatingMultiply(supplied, PictureBytesPerPixelByte(format)),
                                      kUnsuppliedPictureBytes);
     if (pictureBytes > allowed || pictureBytes > std::numeric_limits<std::ptrdiff_t>::max()) Fail(kNotValid);
     try {
-        bitmap.pixels.assign(static_cast<size_t>(pictureBytes), 0);
-    } catch (const std::bad_alloc&) {
-        Fail(kNotValid);
-    } catch (const std::length_error&) {
+        // Growing past the capacity would copy the old picture first.
+        if (pictureBytes > bitmap.pixels.capacity()) bitmap.pixels.clear();
+        bitmap.pixels.resize(static_cast<size_t>(pictureBytes));
+    } catch (const std::exception&) {  // bad_alloc or length_error
+        SetEmpty(bitmap);
         Fail(kNotValid);
     }
+    bitmap.width = width;
+    bitmap.height = height;
 
     Picture picture(bitmap, !format.coreHeader && format.height < 0);
     PixelData data(reader, pixelArrayLength);
     try {
         if (format.compression == kRle8 || format.compression == kRle4) {
+            std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), 0);
             DecodeRunLength(data, format, table, picture);
         } else {
             DecodeUncompressed(data, format, table, picture);
@@ -442,5 +509,10 @@ Bitmap DecodeBitmap(ByteSource& source) {
     } catch (const std::bad_alloc&) {
         Fail(kNotValid);
     }
+}
+
+Bitmap DecodeBitmap(ByteSource& source) {
+    Bitmap bitmap;
+    DecodeBitmap(source, bitmap);
     return bitmap;
 }

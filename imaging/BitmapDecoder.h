@@ -14,4 +14,9 @@
 // bytes left in the source could fill.
 Bitmap DecodeBitmap(ByteSource& source);
 
+// The same into bitmap, whose storage is reused when it is large enough: a
+// run of pictures then pays for fresh pages only once. After a failure
+// bitmap holds no picture of use, but its sizes still match its pixels.
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap);
+
 inline constexpr uint64_t kUnsuppliedPictureBytes = uint64_t{64} << 20;

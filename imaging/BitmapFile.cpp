@@ -5,6 +5,9 @@
 #include "imaging/ByteSource.h"
 #include "imaging/JpegEncoder.h"
 
+#include <span>
+#include <utility>
+
 namespace {
 
 class FileByteSource final : public ByteSource {
@@ -35,20 +38,27 @@ private:
 }  // namespace
 
 Bitmap ReadBitmapFile(const std::string& path) {
+    ConversionBuffers buffers;
+    ReadBitmapFile(path, buffers);
+    return std::move(buffers.picture);
+}
+
+const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) throw ImagingError("Cannot open file " + path);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size)) throw ImagingError("Stream read error");
     FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
-    return DecodeBitmap(source);
+    DecodeBitmap(source, buffers.picture);
+    return buffers.picture;
 }
 
 namespace {
 
 // The whole output in one write; the sweep deletes the source as soon as
 // this returns, so it is flushed to the disk too.
-void WriteWhole(HANDLE file, const std::vector<uint8_t>& jpeg) {
+void WriteWhole(HANDLE file, std::span<const uint8_t> jpeg) {
     if (jpeg.empty()) return;
     DWORD written = 0;
     if (!WriteFile(file, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
@@ -61,13 +71,18 @@ void WriteWhole(HANDLE file, const std::vector<uint8_t>& jpeg) {
 }  // namespace
 
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+    ConversionBuffers buffers;
+    WriteJpegFile(bitmap, path, quality, buffers);
+}
+
+void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw ImagingError("Cannot create file " + path);
-    WriteWhole(file.get(), EncodeJpeg(bitmap, quality));
+    WriteWhole(file.get(), EncodeJpeg(bitmap, quality, buffers.jpeg));
 }
 
-bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
@@ -76,7 +91,7 @@ bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality
         throw ImagingError("Cannot create file " + path);
     }
     // A libjpeg error leaves the empty file, as WriteJpegFile does.
-    std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, quality);
+    std::span<const uint8_t> jpeg = EncodeJpeg(bitmap, quality, buffers.jpeg);
     ScopedNewFile output(path, std::move(file));
     WriteWhole(output.handle(), jpeg);
     output.Keep();

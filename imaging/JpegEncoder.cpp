@@ -1,10 +1,10 @@
 #include "imaging/JpegEncoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <exception>
 #include <string>
 
 #include <jpeglib.h>
@@ -12,59 +12,66 @@
 
 namespace {
 
-// The output grows in chunks, never by copying what it holds so far; it is
-// copied once, into one buffer of the final size.
-constexpr size_t kChunkBytes = size_t{1} << 20;
-
-class ChunkedOutput {
+// The output is written straight into the caller's buffer, which a sweep
+// keeps from one screenshot to the next: only a buffer too small for an
+// output grows, to twice its size, and the bytes written so far move once.
+// libjpeg's callbacks may not throw, so failure to grow is a result.
+class BufferDestination {
 public:
-    // libjpeg's callbacks may not throw, so failure is a result.
-    bool AddChunk(jpeg_destination_mgr& destination) noexcept {
-        try {
-            chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        destination.next_output_byte = chunks_.back().get();
-        destination.free_in_buffer = kChunkBytes;
+    BufferDestination(std::vector<uint8_t>& buffer, size_t firstSize) : buffer_(buffer), firstSize_(firstSize) {}
+
+    bool Start(jpeg_destination_mgr& destination) noexcept {
+        if (buffer_.size() < firstSize_ && !Resize(firstSize_)) return false;
+        destination.next_output_byte = buffer_.data();
+        destination.free_in_buffer = buffer_.size();
         return true;
     }
 
-    void Finish(const jpeg_destination_mgr& destination) { lastChunkBytes_ = kChunkBytes - destination.free_in_buffer; }
-
-    // Each chunk is freed once copied, so that the pages in use grow by no
-    // more than a chunk while the output is joined.
-    std::vector<uint8_t> TakeJoined() {
-        std::vector<uint8_t> bytes;
-        if (chunks_.empty()) return bytes;
-        bytes.reserve((chunks_.size() - 1) * kChunkBytes + lastChunkBytes_);
-        for (size_t i = 0; i < chunks_.size(); ++i) {
-            const uint8_t* chunk = chunks_[i].get();
-            bytes.insert(bytes.end(), chunk, chunk + (i + 1 == chunks_.size() ? lastChunkBytes_ : kChunkBytes));
-            chunks_[i].reset();
-        }
-        chunks_.clear();
-        return bytes;
+    // libjpeg calls this with the whole buffer filled, whatever free_in_buffer says.
+    bool Grow(jpeg_destination_mgr& destination) noexcept {
+        const size_t filled = buffer_.size();
+        if (!Resize(2 * filled)) return false;
+        destination.next_output_byte = buffer_.data() + filled;
+        destination.free_in_buffer = buffer_.size() - filled;
+        return true;
     }
 
+    void Finish(const jpeg_destination_mgr& destination) { used_ = buffer_.size() - destination.free_in_buffer; }
+
+    std::span<const uint8_t> Output() const { return {buffer_.data(), used_}; }
+
 private:
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
-    size_t lastChunkBytes_ = 0;
+    bool Resize(size_t size) noexcept {
+        try {
+            buffer_.resize(size);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<uint8_t>& buffer_;
+    size_t firstSize_;
+    size_t used_ = 0;
 };
 
-ChunkedOutput& OutputOf(j_compress_ptr cinfo) { return *static_cast<ChunkedOutput*>(cinfo->client_data); }
+BufferDestination& OutputOf(j_compress_ptr cinfo) { return *static_cast<BufferDestination*>(cinfo->client_data); }
 
 void StartDestination(j_compress_ptr cinfo) {
-    if (!OutputOf(cinfo).AddChunk(*cinfo->dest)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    if (!OutputOf(cinfo).Start(*cinfo->dest)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
 }
 
 boolean EmptyDestination(j_compress_ptr cinfo) {
-    // libjpeg calls this with the whole chunk filled, whatever free_in_buffer says.
-    if (!OutputOf(cinfo).AddChunk(*cinfo->dest)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    if (!OutputOf(cinfo).Grow(*cinfo->dest)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) { OutputOf(cinfo).Finish(*cinfo->dest); }
+
+// A screenshot's JPEG is most often well under a sixteenth of its pixel bytes.
+size_t FirstBufferSize(const Bitmap& bitmap) {
+    return std::max<size_t>(size_t{64} << 10, bitmap.pixels.size() / 16);
+}
 
 struct JumpingErrorManager {
     jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is ours
@@ -81,7 +88,7 @@ void IgnoreMessage(j_common_ptr, int) {}
 
 // Holds no object with a destructor, since JumpOut may jump back into it.
 // Returns false with libjpeg's message code after an error.
-bool Compress(const Bitmap& bitmap, int quality, ChunkedOutput& output, int& errorCode) {
+bool Compress(const Bitmap& bitmap, int quality, BufferDestination& output, int& errorCode) {
     jpeg_compress_struct cinfo;
     JumpingErrorManager errors;
     jpeg_destination_mgr destination;
@@ -101,13 +108,7 @@ bool Compress(const Bitmap& bitmap, int quality, ChunkedOutput& output, int& err
     destination.term_destination = TermDestination;
     cinfo.dest = &destination;
 
-    cinfo.image_width = bitmap.width;
-    cinfo.image_height = bitmap.height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    ApplyScreenshotSettings(cinfo, bitmap.width, bitmap.height, quality);
     jpeg_start_compress(&cinfo, TRUE);
 
     const size_t rowBytes = size_t{bitmap.width} * 3;
@@ -123,19 +124,31 @@ bool Compress(const Bitmap& bitmap, int quality, ChunkedOutput& output, int& err
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
+void ApplyScreenshotSettings(jpeg_compress_struct& cinfo, uint32_t width, uint32_t height, int quality) {
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&cinfo, quality, TRUE);
+}
+
+std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vector<uint8_t>& buffer) {
     if (bitmap.width == 0 || bitmap.height == 0) return {};
     const uint64_t rowBytes = uint64_t{bitmap.width} * 3;
     if (bitmap.pixels.size() % rowBytes != 0 || bitmap.pixels.size() / rowBytes != bitmap.height) {
         throw ImagingError("Bitmap image is not valid");
     }
 
-    ChunkedOutput output;
+    BufferDestination output(buffer, FirstBufferSize(bitmap));
     int errorCode = 0;
     if (!Compress(bitmap, quality, output, errorCode)) throw ImagingError("JPEG error #" + std::to_string(errorCode));
-    try {
-        return output.TakeJoined();
-    } catch (const std::bad_alloc&) {
-        throw ImagingError("Out of memory");
-    }
+    return output.Output();
+}
+
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
+    std::vector<uint8_t> buffer;
+    buffer.resize(EncodeJpeg(bitmap, quality, buffer).size());
+    return buffer;
 }

@@ -76,17 +76,19 @@ ScopedHandle OpenAgainstWriters(const std::string& path) {
 
 void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
                         const std::string& outputFolder, uint8_t quality) {
+    // For this sweep only: its first screenshot alone pays for fresh pages.
+    ConversionBuffers buffers;
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
-        Bitmap screenshot;
         try {
-            screenshot = ReadBitmapFile(source);
+            ReadBitmapFile(source, buffers);
         } catch (const ImagingError&) {
             if (Vanished(source)) continue;
             throw;
         }
-        WriteUnderNextFreeName(outputFolder, ".jpg",
-                               [&](const std::string& output) { return WriteNewJpegFile(screenshot, output, quality); });
+        WriteUnderNextFreeName(outputFolder, ".jpg", [&](const std::string& output) {
+            return WriteNewJpegFile(buffers.picture, output, quality, buffers);
+        });
         // A source that cannot be deleted stays, and the next sweep takes it again.
         DeleteFileA(source.c_str());
     }

@@ -1,13 +1,20 @@
-// Any bytes: a picture whose pixels match its size, or an ImagingError.
+// Any bytes: a picture whose pixels match its size, or an ImagingError; and
+// the same picture when decoded over the storage the last input left, as a
+// sweep reuses it from one screenshot to the next.
 #include "imaging/BitmapDecoder.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Bitmap reused;
     MemoryByteSource source({data, size});
+    MemoryByteSource again({data, size});
     try {
         Bitmap bitmap = DecodeBitmap(source);
         if (bitmap.pixels.size() != uint64_t{bitmap.width} * bitmap.height * 3) std::abort();
+        DecodeBitmap(again, reused);
+        if (reused.width != bitmap.width || reused.height != bitmap.height || reused.pixels != bitmap.pixels)
+            std::abort();
     } catch (const ImagingError&) {
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 void PrintTo(const BitmapFixture& fixture, std::ostream* out) { *out << fixture.name; }
 
@@ -15,6 +16,17 @@ namespace {
 Bitmap Decode(const std::vector<uint8_t>& bytes) {
     MemoryByteSource source(bytes);
     return DecodeBitmap(source);
+}
+
+// A picture left by an earlier screenshot of a sweep: its storage is reused.
+Bitmap Leftover(size_t pixelBytes) {
+    return Bitmap{1, static_cast<uint32_t>(pixelBytes / 3), std::vector<uint8_t>(pixelBytes / 3 * 3, 0xAB)};
+}
+
+Bitmap DecodeOver(Bitmap leftover, const std::vector<uint8_t>& bytes) {
+    MemoryByteSource source(bytes);
+    DecodeBitmap(source, leftover);
+    return leftover;
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
@@ -48,6 +60,25 @@ TEST_P(BitmapFormatTest, DecodesEveryPixelTopRowFirstAsRedGreenBlue) {
     ExpectSamePicture(Decode(GetParam().bytes), GetParam().picture);
 }
 
+TEST_P(BitmapFormatTest, DecodesTheSameOverAnEarlierPicture) {
+    const size_t pixelBytes = GetParam().picture.pixels.size();
+    for (size_t leftover : {size_t{3}, pixelBytes, pixelBytes * 4}) {
+        SCOPED_TRACE("over " + std::to_string(leftover) + " bytes");
+        ExpectSamePicture(DecodeOver(Leftover(leftover), GetParam().bytes), GetParam().picture);
+    }
+}
+
+// The pixel array is taken from the byte after the colour table (or the
+// masks), whatever the file header's offset field says.
+TEST_P(BitmapFormatTest, PixelArrayOffsetFieldIsNotRead) {
+    for (uint32_t offset : {0u, 14u, PixelArrayOffset(GetParam().bytes) + 4, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("offset field " + std::to_string(offset));
+        std::vector<uint8_t> lying = GetParam().bytes;
+        for (int i = 0; i < 4; ++i) lying[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+        ExpectSamePicture(Decode(lying), GetParam().picture);
+    }
+}
+
 // Up to the pixel array a cut is an error; inside it the picture keeps its
 // size and whatever was cut off stays black.
 TEST_P(BitmapFormatTest, CutAtEveryOffsetGivesAnErrorOrThePicture) {
@@ -65,6 +96,8 @@ TEST_P(BitmapFormatTest, CutAtEveryOffsetGivesAnErrorOrThePicture) {
             EXPECT_EQ(bitmap.width, GetParam().picture.width);
             EXPECT_EQ(bitmap.height, GetParam().picture.height);
             EXPECT_EQ(bitmap.pixels.size(), GetParam().picture.pixels.size());
+            // What was cut off is black also over the storage of an earlier picture.
+            EXPECT_EQ(DecodeOver(Leftover(bitmap.pixels.size()), cut).pixels, bitmap.pixels);
         }
     }
 }
@@ -103,6 +136,8 @@ std::vector<InvalidCase> InvalidCases() {
     BmpFile file = Small24();
     file.planes = 2;
     add("TwoPlanes", file, invalid);
+    file.headerSize = 12;
+    add("TwoPlanesAfterACoreHeader", file, invalid);
     file = Small24();
     file.compression = 4;
     add("JpegCompression", file, invalid);
@@ -207,6 +242,23 @@ TEST(BitmapDecoderTest, EveryRowLengthAt24BitsKeepsEachPixel) {
     }
 }
 
+// A large picture whose rows need no padding is read a block of rows at a
+// time: every row lands in its place, either way up, and the last block
+// holds fewer rows than the others.
+TEST(BitmapDecoderTest, LargeUnpaddedPictureKeepsEveryRow) {
+    const Bitmap picture = MakeBitmap(200, 1001, [](uint32_t x, uint32_t y) {
+        return Rgb{static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(x)};
+    });
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        const Bitmap decoded = Decode(BuildBmp24(picture, topDown));
+        ASSERT_EQ(decoded.pixels.size(), picture.pixels.size());
+        const size_t differs = std::mismatch(decoded.pixels.begin(), decoded.pixels.end(), picture.pixels.begin()).first -
+                               decoded.pixels.begin();
+        EXPECT_EQ(differs, picture.pixels.size()) << "first wrong pixel in row " << differs / 3 / picture.width;
+    }
+}
+
 TEST(BitmapDecoderTest, SizeFieldLimitsThePixelArray) {
     BmpFile file;
     file.width = 1;
@@ -250,11 +302,33 @@ TEST(BitmapDecoderTest, ColoursBeyond256AreSkipped) {
     ExpectSamePicture(Decode(BuildBmp(file)), MakeBitmap(3, 1, {{0, 0, 7}, {255, 127, 7}, {128, 64, 7}}));
 }
 
-TEST(BitmapDecoderTest, ZeroWidthIsAnEmptyPicture) {
-    BmpFile file;
-    file.width = 0;
-    file.height = 5;
-    EXPECT_TRUE(Decode(BuildBmp(file)).pixels.empty());
+// As a 0-byte file gives; also over an earlier picture.
+TEST(BitmapDecoderTest, ZeroWidthOrHeightIsTheEmptyPicture) {
+    for (const auto& [width, height] : {std::pair{0, 5}, std::pair{5, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        BmpFile file;
+        file.width = width;
+        file.height = height;
+        for (const Bitmap& bitmap : {Decode(BuildBmp(file)), DecodeOver(Leftover(300), BuildBmp(file))}) {
+            EXPECT_EQ(bitmap.width, 0u);
+            EXPECT_EQ(bitmap.height, 0u);
+            EXPECT_TRUE(bitmap.pixels.empty());
+        }
+    }
+}
+
+// Its width and height are unsigned 16-bit fields: above 32767 they are
+// no negative numbers.
+TEST(BitmapDecoderTest, CoreHeaderSizesAbove32767AreUnsigned) {
+    for (const auto& [width, height] : {std::pair{40000u, 2u}, std::pair{2u, 40000u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Bitmap picture = MakeBitmap(width, height, [](uint32_t x, uint32_t y) {
+            return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x / 256 + y / 256)};
+        });
+        BmpFile file = Bmp24Fields(picture);
+        file.headerSize = 12;
+        ExpectSamePicture(Decode(BuildBmp(file)), picture);
+    }
 }
 
 }  // namespace

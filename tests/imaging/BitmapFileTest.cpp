@@ -1,5 +1,6 @@
 #include "imaging/BitmapFile.h"
 
+#include "base/ScopedWin.h"
 #include "imaging/JpegEncoder.h"
 #include "tests/imaging/BitmapFixtures.h"
 #include "tests/imaging/BmpBuilder.h"
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <jerror.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -170,17 +173,74 @@ TEST(WriteJpegFileTest, TooWideForJpegLeavesAZeroByteFile) {
 // caller is told so; a free one is written whole.
 TEST(WriteNewJpegFileTest, NeverReplacesAFileAndWritesAFreeName) {
     TempDir dir;
+    ConversionBuffers buffers;
     dir.write("shot1.jpg", "another program's");
-    EXPECT_FALSE(WriteNewJpegFile(Gradient(8, 8), dir.file("shot1.jpg"), 75));
+    EXPECT_FALSE(WriteNewJpegFile(Gradient(8, 8), dir.file("shot1.jpg"), 75, buffers));
     EXPECT_EQ(ReadWholeFile(dir.file("shot1.jpg")), "another program's");
 
     Bitmap bitmap = Gradient(64, 48);
-    EXPECT_TRUE(WriteNewJpegFile(bitmap, dir.file("shot2.jpg"), 75));
+    EXPECT_TRUE(WriteNewJpegFile(bitmap, dir.file("shot2.jpg"), 75, buffers));
     EXPECT_EQ(ToBytes(ReadWholeFile(dir.file("shot2.jpg"))), EncodeJpeg(bitmap, 75));
     EXPECT_TRUE(OpenNowhereElse(dir.file("shot2.jpg")));
 
     std::string inMissingFolder = dir.file("missing") + "\\shot1.jpg";
-    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(bitmap, inMissingFolder, 75); }), "Cannot create file " + inMissingFolder);
+    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(bitmap, inMissingFolder, 75, buffers); }), "Cannot create file " + inMissingFolder);
+}
+
+// While the output is encoded it exists, still empty, and held open by
+// WriteJpegFile: a reader that shares everything must be refused then, and
+// must never see it empty. The picture is large enough that encoding it
+// outlasts many tries.
+TEST(WriteJpegFileTest, NoOtherProgramOpensTheOutputWhileItIsWritten) {
+    TempDir dir;
+    const std::string path = dir.file("shot1.jpg");
+    const Bitmap bitmap = Gradient(4096, 2048);
+    std::atomic<bool> written{false};
+    int refused = 0;
+    int openedEmpty = 0;
+    std::thread otherProgram([&] {
+        while (!written) {
+            ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+            if (!file) {
+                if (GetLastError() == ERROR_SHARING_VIOLATION) ++refused;
+                continue;
+            }
+            LARGE_INTEGER size{};
+            GetFileSizeEx(file.get(), &size);
+            if (size.QuadPart == 0) ++openedEmpty;
+        }
+    });
+    WriteJpegFile(bitmap, path, 100);
+    written = true;
+    otherProgram.join();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(openedEmpty, 0);
+}
+
+// One set of buffers through screenshots of every kind, as a sweep takes
+// them: each output is the one that fresh buffers give.
+TEST(ConvertScreenshotTest, ReusedBuffersGiveTheFilesOfFreshOnes) {
+    TempDir dir;
+    const std::vector<uint8_t> large = BuildBmp24(Gradient(640, 480));
+    // Cut short in its last rows, and in its first.
+    std::vector<std::vector<uint8_t>> sources = {large, BuildBmp24(Gradient(33, 7)), {}, large,
+                                                 std::vector<uint8_t>(large.begin(), large.end() - 100000), large,
+                                                 std::vector<uint8_t>(large.begin(), large.begin() + 100000)};
+    for (const BitmapFixture& fixture : AllBitmapFixtures()) sources.push_back(fixture.bytes);
+    sources.push_back(BuildBmp24(Gradient(801, 600), true));
+
+    ConversionBuffers buffers;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE("screenshot " + std::to_string(i));
+        const std::string source = "shot" + std::to_string(i) + ".bmp";
+        dir.write(source, ToString(sources[i]));
+        const std::string reused = dir.file("reused" + std::to_string(i) + ".jpg");
+        const std::string fresh = dir.file("fresh" + std::to_string(i) + ".jpg");
+        WriteJpegFile(ReadBitmapFile(dir.file(source), buffers), reused, 75, buffers);
+        WriteJpegFile(ReadBitmapFile(dir.file(source)), fresh, 75);
+        EXPECT_EQ(ReadWholeFile(reused), ReadWholeFile(fresh));
+    }
 }
 
 // A screenshot of flat colour areas comes back from the JPEG file within 1 of

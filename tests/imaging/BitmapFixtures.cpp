@@ -191,11 +191,34 @@ BitmapFixture TopDown() {
     return {"TopDown", BuildBmp(file), MakeBitmap(2, 2, {R, G, B, W})};
 }
 
+// Rows of 4 pixels need no padding: the game's screenshots, read as one block.
+// An odd number of rows leaves a middle row that stays where it is.
+BitmapFixture TwentyFourBitUnpadded() {
+    BmpFile file;
+    file.width = 4;
+    file.height = 3;
+    file.pixelArray = PackRows({{0x010203, 0x040506, 0x070809, 0x0A0B0C},
+                                {0x102030, 0x405060, 0x708090, 0xA0B0C0},
+                                {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+                               24);
+    return {"TwentyFourBitUnpadded", BuildBmp(file),
+            MakeBitmap(4, 3, {R, G, B, W, {0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}, {0xA0, 0xB0, 0xC0},
+                              {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}})};
+}
+
+BitmapFixture TopDownUnpadded() {
+    BmpFile file;
+    file.width = 4;
+    file.height = -2;
+    file.pixelArray = PackRows({{0xFF0000, 0x00FF00, 0x0000FF, 0x123456}, {0x0000FF, 0xFFFFFF, 0x000000, 0x654321}}, 24);
+    return {"TopDownUnpadded", BuildBmp(file), MakeBitmap(4, 2, {R, G, B, {0x12, 0x34, 0x56}, B, W, K, {0x65, 0x43, 0x21}})};
+}
+
 }  // namespace
 
 std::vector<BitmapFixture> AllBitmapFixtures() {
     return {OneBit(),        FourBitShortTable(), EightBit(),   Rle4(),
             Rle8WithDelta(), SixteenBit555(),     SixteenBit565(), TwentyFourBit(),
             ThirtyTwoBitJunkFourthBytes(), ThirtyTwoBit101010(), CoreHeader(), Header108(),
-            Header124(),     Header64(),          TopDown()};
+            Header124(),     Header64(),          TopDown(),    TwentyFourBitUnpadded(), TopDownUnpadded()};
 }

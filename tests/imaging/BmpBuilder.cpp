@@ -86,7 +86,9 @@ Bitmap MakeBitmap(uint32_t width, uint32_t height, const std::vector<Rgb>& topFi
     return bitmap;
 }
 
-std::vector<uint8_t> BuildBmp24(const Bitmap& picture, bool topDown) {
+std::vector<uint8_t> BuildBmp24(const Bitmap& picture, bool topDown) { return BuildBmp(Bmp24Fields(picture, topDown)); }
+
+BmpFile Bmp24Fields(const Bitmap& picture, bool topDown) {
     std::vector<std::vector<uint32_t>> rows;
     for (uint32_t i = 0; i < picture.height; ++i) {
         uint32_t y = topDown ? i : picture.height - 1 - i;
@@ -100,7 +102,7 @@ std::vector<uint8_t> BuildBmp24(const Bitmap& picture, bool topDown) {
     file.width = static_cast<int32_t>(picture.width);
     file.height = topDown ? -static_cast<int32_t>(picture.height) : static_cast<int32_t>(picture.height);
     file.pixelArray = PackRows(rows, 24);
-    return BuildBmp(file);
+    return file;
 }
 
 std::string ToString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

@@ -46,8 +46,9 @@ Bitmap MakeBitmap(uint32_t width, uint32_t height, ColourAt colourAt) {
     return MakeBitmap(width, height, pixels);
 }
 
-// A 24-bit bottom-up file of the picture.
+// A 24-bit bottom-up file of the picture, and its fields.
 std::vector<uint8_t> BuildBmp24(const Bitmap& picture, bool topDown = false);
+BmpFile Bmp24Fields(const Bitmap& picture, bool topDown = false);
 
 std::string ToString(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ToBytes(const std::string& text);

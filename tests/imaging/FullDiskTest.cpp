@@ -56,7 +56,8 @@ TEST(WriteJpegFileOnFullDiskTest, ShortWriteIsAStreamWriteErrorAndKeepsWhatWasSt
 TEST(WriteJpegFileOnFullDiskTest, ShortWriteOfANewFileDeletesWhatWasStored) {
     std::string path = OnTheFullDisk("shot2.jpg");
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(Noise(), path, 100); }), "Stream write error");
+    ConversionBuffers buffers;
+    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(Noise(), path, 100, buffers); }), "Stream write error");
     EXPECT_FALSE(FileExists(path));
 }
 

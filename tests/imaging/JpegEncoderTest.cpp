@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <jerror.h>
 
+#include <span>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -31,6 +33,16 @@ const std::vector<int> kChrominanceBase = {
 Bitmap Gradient(uint32_t width, uint32_t height) {
     return MakeBitmap(width, height, [](uint32_t x, uint32_t y) {
         return Rgb{uint8_t(x * 7), uint8_t(y * 11), uint8_t((x * y) % 256)};
+    });
+}
+
+// Fine detail everywhere, so that the DCTs' roundings show and the output is
+// large for its size.
+Bitmap Noise(uint32_t width, uint32_t height) {
+    uint32_t state = 12345;
+    return MakeBitmap(width, height, [&](uint32_t x, uint32_t y) {
+        state = state * 1664525 + 1013904223;
+        return Rgb{uint8_t(x * 3 + (state >> 24) % 32), uint8_t(y * 2 + (state >> 16) % 48), uint8_t(state >> 8)};
     });
 }
 
@@ -182,6 +194,42 @@ TEST(JpegEncoderTest, WidthAbove65500IsLibjpegsError) {
         EXPECT_EQ(std::string(error.what()), std::string("JPEG error #") + std::to_string(JERR_IMAGE_TOO_BIG));
     }
 }
+
+// The scan follows from the DCT: libjpeg's own compression of the same pixels
+// with the floating-point DCT gives the encoder's, the integer DCTs another.
+TEST(JpegEncoderTest, UsesTheFloatingPointDct) {
+    const Bitmap picture = Noise(48, 32);
+    const std::vector<uint8_t> floatScan = ScanData(CompressWithLibjpeg(picture, 75, Dct::Float));
+    ASSERT_NE(floatScan, ScanData(CompressWithLibjpeg(picture, 75, Dct::IntegerSlow)));
+    ASSERT_NE(floatScan, ScanData(CompressWithLibjpeg(picture, 75, Dct::IntegerFast)));
+    EXPECT_EQ(ScanData(EncodeJpeg(picture, 75)), floatScan);
+}
+
+struct BufferCase {
+    const char* name;
+    std::vector<uint8_t> buffer;  // as a sweep's earlier screenshot left it
+};
+
+void PrintTo(const BufferCase& bufferCase, std::ostream* out) { *out << bufferCase.name; }
+
+class JpegBufferTest : public testing::TestWithParam<BufferCase> {};
+
+// Whatever an earlier screenshot left in the buffer, the file is libjpeg's
+// own, byte for byte: also when it outgrows the buffer, over and over.
+TEST_P(JpegBufferTest, GivesLibjpegsOwnFile) {
+    for (const auto& [picture, quality] : {std::pair{Noise(300, 200), 100}, std::pair{Gradient(40, 24), 75}}) {
+        SCOPED_TRACE(std::to_string(picture.width) + "x" + std::to_string(picture.height));
+        std::vector<uint8_t> buffer = GetParam().buffer;
+        std::span<const uint8_t> jpeg = EncodeJpeg(picture, quality, buffer);
+        EXPECT_EQ(std::vector<uint8_t>(jpeg.begin(), jpeg.end()), CompressWithLibjpeg(picture, quality, Dct::Float));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, JpegBufferTest,
+    testing::Values(BufferCase{"Empty", {}}, BufferCase{"SmallAndFull", std::vector<uint8_t>(3, 0xFF)},
+                    BufferCase{"LargeAndFull", std::vector<uint8_t>(size_t{4} << 20, 0xFF)}),
+    [](const testing::TestParamInfo<BufferCase>& info) { return info.param.name; });
 
 TEST(JpegEncoderTest, PixelsNotMatchingTheSizeAreRefused) {
     EXPECT_THROW(EncodeJpeg(Bitmap{4, 4, std::vector<uint8_t>(4 * 3 * 4 - 1)}, 75), ImagingError);

@@ -1,6 +1,7 @@
 #include "tests/imaging/JpegInspection.h"
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -81,4 +82,38 @@ DecodedJpeg DecodeJpeg(const std::vector<uint8_t>& jpeg) {
     int errorCode = 0;
     if (!Decompress(jpeg, decoded, errorCode)) throw std::runtime_error("libjpeg error " + std::to_string(errorCode));
     return decoded;
+}
+
+std::vector<uint8_t> CompressWithLibjpeg(const Bitmap& picture, int quality, Dct dct) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* output = nullptr;
+    unsigned long outputBytes = 0;
+    jpeg_mem_dest(&cinfo, &output, &outputBytes);
+    cinfo.image_width = picture.width;
+    cinfo.image_height = picture.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.dct_method = dct == Dct::Float ? JDCT_FLOAT : dct == Dct::IntegerSlow ? JDCT_ISLOW : JDCT_IFAST;
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(picture.pixels.data() + size_t{cinfo.next_scanline} * picture.width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> jpeg(output, output + outputBytes);
+    std::free(output);
+    return jpeg;
+}
+
+std::vector<uint8_t> ScanData(const std::vector<uint8_t>& jpeg) {
+    for (const JpegSegment& segment : ParseSegments(jpeg)) {
+        if (segment.marker == 0) return segment.body;
+    }
+    throw std::runtime_error("no entropy-coded data");
 }

@@ -2,6 +2,8 @@
 // Reads back the JPEG files the encoder writes: their segments, and their
 // pixels through libjpeg's decompressor.
 
+#include "imaging/Bitmap.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,3 +25,13 @@ struct DecodedJpeg {
 
 // Throws std::runtime_error with libjpeg's message code on failure.
 DecodedJpeg DecodeJpeg(const std::vector<uint8_t>& jpeg);
+
+enum class Dct { Float, IntegerSlow, IntegerFast };
+
+// libjpeg's own compression of the picture into its memory destination: its
+// defaults, the given DCT, quality with baseline tables. Set up here on its
+// own, as a reference the encoder is held against.
+std::vector<uint8_t> CompressWithLibjpeg(const Bitmap& picture, int quality, Dct dct);
+
+// The entropy-coded data of a JPEG file.
+std::vector<uint8_t> ScanData(const std::vector<uint8_t>& jpeg);
