@@ -30,7 +30,7 @@ void TFrmQuillmere::FormCreate(TObject*) {
     editJpgCompression.SetText(std::to_string(TrackBarJpgCompression.Position()));
 
     if (ChkBoxStartupMinimized.Checked()) {
-        AddTrayIcon(RadButDisabled.Checked() ? ImgIconDisabled : imgIconEnabled);
+        AddTrayIcon(ChosenAction() == SweepAction::DoNothing ? ImgIconDisabled : imgIconEnabled);
         // Polls at the design interval: the stored one is taken only when
         // the window is closed.
         Timer.SetEnabled(true);

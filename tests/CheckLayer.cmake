@@ -13,7 +13,8 @@ foreach(dir IN LISTS includes)
 endforeach()
 
 function(compiles header result)
-  file(WRITE "${WORK}/probe.cpp" "#include \"${header}\"\n")
+  # jpeglib.h needs size_t and FILE declared before it.
+  file(WRITE "${WORK}/probe.cpp" "#include <cstddef>\n#include <cstdio>\n#include \"${header}\"\n")
   execute_process(COMMAND ${CXX} -std=c++20 ${flags} -fsyntax-only "${WORK}/probe.cpp"
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(rc EQUAL 0)
