@@ -1,4 +1,5 @@
 #include "tests/app/StartedQuillmere.h"
+#include "tests/support/DialogWatcher.h"
 #include "tests/support/IconPixels.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
@@ -368,12 +369,7 @@ TEST_P(EndingWithAFailingSave, ShowsTheErrorWithNoTickWhileItIsOpen) {
     DialogWatcher watcher({IDNO}, [&](const DialogRecord& box) {
         if (box.caption != "Quillmere") return;
         int before = ticks;
-        DWORD start = GetTickCount();
-        MSG msg;
-        while (GetTickCount() - start < 300) {
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            Sleep(5);
-        }
+        DispatchMessagesFor(300);
         ticksWhileTheSaveErrorIsOpen = ticks - before;
     });
     if (c.ending == Ending::Exit) {

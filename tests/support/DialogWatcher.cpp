@@ -116,3 +116,12 @@ void DialogWatcher::Handle(HWND dialog) {
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer)));
 }
+
+void DispatchMessagesFor(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < milliseconds) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(5);
+    }
+}

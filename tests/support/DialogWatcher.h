@@ -54,3 +54,7 @@ private:
 
 // Text of a window (caption or control text).
 std::string WindowText(HWND window);
+
+// Runs a message loop of its own for that long, as a box's loop would while
+// the user reads it: what the program's windows are sent meanwhile is handled.
+void DispatchMessagesFor(DWORD milliseconds);

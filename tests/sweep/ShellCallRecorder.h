@@ -5,6 +5,8 @@
 // in the executable's import table, so the record is the call itself, not
 // the tray record that the program keeps.
 
+#include "tests/support/ImportPatch.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -33,4 +35,5 @@ private:
 
     std::function<std::string()> note_;
     std::vector<ShellCall> calls_;
+    ImportPatch patch_;
 };

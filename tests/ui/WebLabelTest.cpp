@@ -1,5 +1,5 @@
 #include "tests/ui/FormFixture.h"
-#include "tests/ui/ImportPatch.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/ui/Input.h"
 
 #include "ui/ControlIds.h"

@@ -155,12 +155,7 @@ TEST_F(ApplicationTest, AnOwnedTimerStopsBeforeTheFormsOnDestroy) {
     form->OnDestroy = [&](TObject*) {
         enabledInOnDestroy = timer.Enabled();
         int before = ticks;
-        DWORD start = GetTickCount();
-        MSG msg;
-        while (GetTickCount() - start < 200) {
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            Sleep(5);
-        }
+        DispatchMessagesFor(200);
         ticksInOnDestroy = ticks - before;
     };
     Application->Terminate();

@@ -36,6 +36,8 @@ public:
     ImportPatch& operator=(const ImportPatch&) = delete;
 
     bool Applied() const { return slot_ != nullptr; }
+    // What the import pointed at before: the real function.
+    ULONG_PTR Original() const { return original_; }
 
 private:
     // The import table may sit in a read-only section.
