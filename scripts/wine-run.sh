@@ -8,5 +8,15 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 wine "$@" >"$out" 2>&1 </dev/null
 rc=$?
+# Wine 8.0's own loader now and then dies of SIGSEGV while a process ends
+# (seen after a test had printed its PASSED line), on a busy machine. A crash
+# of the program itself is caught by Wine and ends with another code, so only
+# this one earns a second run.
+if [ "$rc" -eq 139 ]; then
+  cat "$out"
+  echo "wine-run: the Wine loader died of SIGSEGV (exit 139); running once more"
+  wine "$@" >"$out" 2>&1 </dev/null
+  rc=$?
+fi
 cat "$out"
 exit $rc
