@@ -1,6 +1,6 @@
 #include "tests/settings/SettingsFixture.h"
 
-#include "base/ScopedWin.h"
+#include "tests/support/ScopedTestWin.h"
 
 #include <windows.h>
 #include <commctrl.h>
