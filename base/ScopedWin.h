@@ -90,20 +90,6 @@ struct MemoryDcTraits {
     static void Close(Type h) { DeleteDC(h); }
 };
 
-struct WindowTraits {
-    using Type = HWND;
-    static Type Invalid() { return nullptr; }
-    static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { DestroyWindow(h); }
-};
-
-struct WindowsHookTraits {
-    using Type = HHOOK;
-    static Type Invalid() { return nullptr; }
-    static bool IsValid(Type h) { return h != nullptr; }
-    static void Close(Type h) { UnhookWindowsHookEx(h); }
-};
-
 // A mutex this thread has taken: released, then closed.
 struct HeldMutexTraits {
     using Type = HANDLE;
@@ -119,13 +105,9 @@ using ScopedHandle = Scoped<FileHandleTraits>;
 using ScopedFindHandle = Scoped<FindHandleTraits>;
 using ScopedIcon = Scoped<IconTraits>;
 using ScopedFont = Scoped<GdiObjectTraits<HFONT>>;
-using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
-using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
 using ScopedItemIdList = Scoped<ItemIdListTraits>;
 using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
-using ScopedWindow = Scoped<WindowTraits>;
-using ScopedWindowsHook = Scoped<WindowsHookTraits>;
 using ScopedHeldMutex = Scoped<HeldMutexTraits>;
 
 // An output file being written, by its path: unless Keep() is called, it is

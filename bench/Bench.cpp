@@ -1,5 +1,5 @@
 // The benchmark: how long a sweep keeps the tray icon busy, and how much
-// memory a conversion takes, against libjpeg-turbo alone and cjpeg.exe. It
+// memory a conversion takes, against the encoder alone and cjpeg.exe. It
 // prints its tables to stdout and its progress to stderr.
 
 #include "bench/Cjpeg.h"
@@ -12,6 +12,7 @@
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
+#include "imaging/JpegEncoder.h"
 #include "ui/FrmQuillmere.h"
 
 #include <windows.h>
@@ -181,7 +182,8 @@ SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std
         round.sweep = driver.SweepMilliseconds() / kSweepShots;
         CheckAndRemoveOutputs(gameFolder, targetFolder, existing);
 
-        round.encoder = MedianMilliseconds(kPartRuns, [&] { EncodeWithLibjpeg(shot.bitmap, kQuality); });
+        std::vector<uint8_t> jpeg;
+        round.encoder = MedianMilliseconds(kPartRuns, [&] { EncodeJpeg(shot.bitmap, kQuality, jpeg); });
         round.deleteSource = MedianOfFixedRuns(kPartRuns, [&] {
             WriteFileToDisk(scratchSource, shot.bmpBytes);
             return Milliseconds([&] { DeleteFileOrThrow(scratchSource); });
@@ -237,17 +239,17 @@ void MeasureCjpeg(const std::string& folder, Results& results) {
         size.conversionPerCjpeg = times[i].oursPerNet;
         startUps.push_back(times[i].startUp);
         size.sameScanAsCjpeg =
-            ScanData(ReadFileBytes(jobs[i].jpgPath)) == ScanData(ReadFileBytes(size.conversion.conversionOutput));
+            ScanData(ReadWholeFile(jobs[i].jpgPath)) == ScanData(ReadWholeFile(size.conversion.conversionOutput));
     }
     results.cjpegStartUp = Median(startUps);
 }
 
 // One target folder grows from empty to the largest size; the numbering and
 // the sweep are measured at each size on the way.
-void MeasureSweeps(const WorkFolder& work, Results& results) {
-    const std::string gameFolder = work.MakeFolder("game");
-    WriteFileBytes(gameFolder + "\\UnrealTournament.exe", {});
-    const std::string targetFolder = work.MakeFolder("shots");
+void MeasureSweeps(const TempDir& work, Results& results) {
+    const std::string gameFolder = work.subfolder("game");
+    WriteWholeFile(gameFolder + "\\UnrealTournament.exe", {});
+    const std::string targetFolder = work.subfolder("shots");
     SweepDriver driver(gameFolder, targetFolder);
     uint32_t existing = 0;
     auto growTo = [&](uint32_t count) {
@@ -265,15 +267,15 @@ void MeasureSweeps(const WorkFolder& work, Results& results) {
         for (SizeResults& size : results.sizes) {
             Progress("sweep of %u at %s into %u shots", kSweepShots, size.shot.Name().c_str(), existing);
             size.sweeps[folder] = MeasureSweep(driver, size.shot, gameFolder, targetFolder, existing,
-                                               work.Path() + "\\source.bmp");
+                                               work.path() + "\\source.bmp");
         }
     }
 }
 
-MemoryResult MeasureMemory(const WorkFolder& work, const SizeResults& size) {
-    const CountersAround check = MeasureHeldBlock(work.Path() + "\\memory-check.txt");
+MemoryResult MeasureMemory(const TempDir& work, const SizeResults& size) {
+    const CountersAround check = MeasureHeldBlock(work.path() + "\\memory-check.txt");
     const CountersAround conversion =
-        MeasureConversionMemory(size.shot.bmpPath, work.Path() + "\\memory.jpg", work.Path() + "\\memory.txt");
+        MeasureConversionMemory(size.shot.bmpPath, work.path() + "\\memory.jpg", work.path() + "\\memory.txt");
     auto above = [](uint64_t value, uint64_t base) { return static_cast<double>(value) - static_cast<double>(base); };
     auto closeTo = [](double measured, double expected) {
         return measured > 0.9 * expected && measured < 1.1 * expected;
@@ -439,9 +441,9 @@ std::string TargetReport(const Results& results) {
 }
 
 int RunBench() {
-    WorkFolder work;
-    const std::string files = work.MakeFolder("files");
-    Progress("work folder %s", work.Path().c_str());
+    TempDir work;
+    const std::string files = work.subfolder("files");
+    Progress("work folder %s", work.path().c_str());
 
     Results results;
     for (const Size& size : kSizes) {
@@ -464,7 +466,7 @@ int RunBench() {
     }
     MeasureCjpeg(files, results);
     for (SizeResults& size : results.sizes) {
-        size.shot.bmpBytes = ReadFileBytes(size.shot.bmpPath);
+        size.shot.bmpBytes = ReadWholeFile(size.shot.bmpPath);
         size.shot.bitmap = ReadBitmapFile(size.shot.bmpPath);
     }
     MeasureSweeps(work, results);

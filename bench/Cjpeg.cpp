@@ -22,7 +22,7 @@ constexpr DWORD kPauseMs = 30;
 Cjpeg::Cjpeg(std::string program, const std::string& folder)
     : program_(std::move(program)), tinyBmp_(folder + "\\1x1.bmp"), tinyJpg_(folder + "\\1x1-cjpeg.jpg") {
     if (!FileExists(program_)) throw std::runtime_error(program_ + " is missing: run scripts/build-deps.sh");
-    WriteFileBytes(tinyBmp_, shots::BmpFile(shots::MakeShot(1, 1)));
+    WriteWholeFile(tinyBmp_, shots::BmpFile(shots::MakeShot(1, 1)));
 }
 
 std::vector<Cjpeg::Times> Cjpeg::Measure(const std::vector<Job>& jobs, int repetitions,

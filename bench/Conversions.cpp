@@ -9,12 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -47,38 +43,13 @@ private:
 
 }  // namespace
 
-// libjpeg's own error handling: the picture is ours and valid, so an error
-// exit, which ends the process with libjpeg's message, would be a fault of
-// the bench.
-size_t EncodeWithLibjpeg(const Bitmap& bitmap, int quality) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* output = nullptr;
-    unsigned long outputBytes = 0;
-    jpeg_mem_dest(&cinfo, &output, &outputBytes);
-
-    ApplyScreenshotSettings(cinfo, bitmap.width, bitmap.height, quality);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = size_t{bitmap.width} * 3;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(bitmap.pixels.data() + cinfo.next_scanline * rowBytes);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::free(output);
-    return outputBytes;
-}
-
 Screenshot MakeScreenshot(int width, int height, const std::string& folder) {
     Screenshot shot;
     shot.width = width;
     shot.height = height;
     shot.bmpBytes = shots::BmpFile(shots::MakeShot(width, height));
     shot.bmpPath = folder + "\\" + shot.Name() + ".bmp";
-    WriteFileBytes(shot.bmpPath, shot.bmpBytes);
+    WriteWholeFile(shot.bmpPath, shot.bmpBytes);
     shot.bitmap = ReadBitmapFile(shot.bmpPath);
     return shot;
 }
@@ -105,13 +76,11 @@ void DropFromMemory(Screenshot& shot) {
 
 ConversionFigures MeasureConversion(const Screenshot& shot, const std::string& folder, int repetitions) {
     ConversionFigures figures;
-    std::vector<uint8_t> jpeg = EncodeJpeg(shot.bitmap, kQuality);
-    figures.jpegBytes = EncodeWithLibjpeg(shot.bitmap, kQuality);
-    if (jpeg.size() != figures.jpegBytes)
-        throw std::runtime_error("EncodeJpeg and libjpeg differ in size at " + shot.Name());
+    std::vector<uint8_t> jpeg;
+    figures.jpegBytes = EncodeJpeg(shot.bitmap, kQuality, jpeg).size();
 
     NewFiles converted(folder + "\\" + shot.Name() + "-converted");
-    auto encode = [&] { return Milliseconds([&] { EncodeWithLibjpeg(shot.bitmap, kQuality); }); };
+    auto encode = [&] { return Milliseconds([&] { EncodeJpeg(shot.bitmap, kQuality, jpeg); }); };
     auto convert = [&] {
         const std::string& output = converted.Next();
         return Milliseconds([&] { WriteJpegFile(ReadBitmapFile(shot.bmpPath), output, kQuality); });

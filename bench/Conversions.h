@@ -31,15 +31,11 @@ Screenshot MakeScreenshot(int width, int height, const std::string& folder);
 // the more memory the bench holds.
 void DropFromMemory(Screenshot& shot);
 
-// The settings of WriteJpegFile with libjpeg's own memory destination: the
-// encoder alone. Returns the size of the output.
-size_t EncodeWithLibjpeg(const Bitmap& bitmap, int quality);
-
 // Milliseconds, each the median of its runs. The encoder and the conversion
 // run by turns, and each conversion is divided by the encoder run before it.
 struct ConversionFigures {
     size_t jpegBytes = 0;
-    double encoder = 0;     // libjpeg-turbo alone, into its own memory destination
+    double encoder = 0;     // EncodeJpeg alone, into a buffer that earlier runs grew, as a sweep's
     double conversion = 0;  // ReadBitmapFile + WriteJpegFile
     std::vector<double> conversionPerEncoder;
     std::string conversionOutput;

@@ -20,13 +20,13 @@ std::string Format(const MemoryCounters& counters) {
 }
 
 void Record(const std::string& resultPath, const CountersAround& counters) {
-    WriteFileBytes(resultPath, Format(counters.before) + Format(counters.during) + Format(counters.after));
+    WriteWholeFile(resultPath, Format(counters.before) + Format(counters.during) + Format(counters.after));
 }
 
 CountersAround RunChild(const std::string& arguments, const std::string& resultPath) {
     DeleteFileA(resultPath.c_str());
     if (RunProgram(ThisProgram(), arguments) != 0) throw std::runtime_error("the memory measurement failed");
-    std::istringstream text(ReadFileBytes(resultPath));
+    std::istringstream text(ReadWholeFile(resultPath));
     CountersAround counters;
     for (MemoryCounters* read : {&counters.before, &counters.during, &counters.after}) {
         text >> read->workingSet >> read->peakWorkingSet >> read->pagefile >> read->peakPagefile;

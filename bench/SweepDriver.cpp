@@ -39,8 +39,8 @@ ScopedWindow CreateGameWindow() {
 SweepDriver::SweepDriver(const std::string& gameFolder, const std::string& targetFolder) {
     std::string exe = ThisProgram();
     settingsPath_ = exe.substr(0, exe.find_last_of("\\:") + 1) + "quillmere.ini";
-    if (FileExists(settingsPath_)) savedSettings_ = ReadFileBytes(settingsPath_);
-    WriteFileBytes(settingsPath_, "[Settings]\r\nfirstrun=0\r\nMinimized=0\r\n");
+    if (FileExists(settingsPath_)) savedSettings_ = ReadWholeFile(settingsPath_);
+    WriteWholeFile(settingsPath_, "[Settings]\r\nfirstrun=0\r\nMinimized=0\r\n");
 
     hook_.reset(SetWindowsHookExA(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId()));
     if (!hook_) throw std::runtime_error("cannot watch for message boxes");
@@ -61,7 +61,7 @@ SweepDriver::~SweepDriver() {
     Application->Terminate();
     Application->Run();
     if (savedSettings_) {
-        WriteFileBytes(settingsPath_, *savedSettings_);
+        WriteWholeFile(settingsPath_, *savedSettings_);
     } else {
         DeleteFileA(settingsPath_.c_str());
     }

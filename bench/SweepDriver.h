@@ -4,7 +4,7 @@
 // to convert and move, and its timer handler ticked while a window of the
 // game's class comes and goes.
 
-#include "base/ScopedWin.h"
+#include "tests/support/ScopedTestWin.h"
 
 #include <optional>
 #include <string>

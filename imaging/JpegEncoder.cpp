@@ -86,53 +86,56 @@ struct JumpingErrorManager {
 
 void IgnoreMessage(j_common_ptr, int) {}
 
-// Holds no object with a destructor, since JumpOut may jump back into it.
-// Returns false with libjpeg's message code after an error.
-bool Compress(const Bitmap& bitmap, int quality, BufferDestination& output, int& errorCode) {
-    jpeg_compress_struct cinfo;
-    JumpingErrorManager errors;
-    jpeg_destination_mgr destination;
-
-    cinfo.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpOut;
-    errors.manager.emit_message = IgnoreMessage;
-    if (setjmp(errors.jump)) {
-        errorCode = errors.manager.msg_code;
-        jpeg_destroy_compress(&cinfo);
+// libjpeg's state lives in the caller's frame: what Compress changes after
+// setjmp would be indeterminate after the jump if it were Compress's own.
+// Compress holds no object with a destructor, since JumpOut may jump back
+// into it. Returns false after an error, its code in errors.
+bool Compress(jpeg_compress_struct* cinfo, JumpingErrorManager* errors, jpeg_destination_mgr* destination,
+              BufferDestination* output, const Bitmap& bitmap, int quality) {
+    // Step 1: the compressor, its error exit first.
+    cinfo->err = jpeg_std_error(&errors->manager);
+    errors->manager.error_exit = JumpOut;
+    errors->manager.emit_message = IgnoreMessage;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(cinfo);
         return false;
     }
-    jpeg_create_compress(&cinfo);
-    cinfo.client_data = &output;
-    destination.init_destination = StartDestination;
-    destination.empty_output_buffer = EmptyDestination;
-    destination.term_destination = TermDestination;
-    cinfo.dest = &destination;
+    jpeg_create_compress(cinfo);
 
-    ApplyScreenshotSettings(cinfo, bitmap.width, bitmap.height, quality);
-    jpeg_start_compress(&cinfo, TRUE);
+    // Step 2: the destination.
+    cinfo->client_data = output;
+    destination->init_destination = StartDestination;
+    destination->empty_output_buffer = EmptyDestination;
+    destination->term_destination = TermDestination;
+    cinfo->dest = destination;
 
+    // Step 3: the parameters.
+    cinfo->image_width = bitmap.width;
+    cinfo->image_height = bitmap.height;
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    cinfo->dct_method = JDCT_FLOAT;
+    jpeg_set_quality(cinfo, quality, TRUE);
+
+    // Step 4: start, writing all tables.
+    jpeg_start_compress(cinfo, TRUE);
+
+    // Step 5: the rows, top row first.
     const size_t rowBytes = size_t{bitmap.width} * 3;
-    while (cinfo.next_scanline < cinfo.image_height) {
+    while (cinfo->next_scanline < cinfo->image_height) {
         // libjpeg only reads the rows it is handed.
-        JSAMPROW row = const_cast<JSAMPROW>(bitmap.pixels.data() + cinfo.next_scanline * rowBytes);
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        JSAMPROW row = const_cast<JSAMPROW>(bitmap.pixels.data() + cinfo->next_scanline * rowBytes);
+        jpeg_write_scanlines(cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+
+    // Steps 6 and 7: finish, then release.
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
     return true;
 }
 
 }  // namespace
-
-void ApplyScreenshotSettings(jpeg_compress_struct& cinfo, uint32_t width, uint32_t height, int quality) {
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&cinfo, quality, TRUE);
-}
 
 std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vector<uint8_t>& buffer) {
     if (bitmap.width == 0 || bitmap.height == 0) return {};
@@ -142,13 +145,11 @@ std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vect
     }
 
     BufferDestination output(buffer, FirstBufferSize(bitmap));
-    int errorCode = 0;
-    if (!Compress(bitmap, quality, output, errorCode)) throw ImagingError("JPEG error #" + std::to_string(errorCode));
+    jpeg_compress_struct cinfo;
+    JumpingErrorManager errors;
+    jpeg_destination_mgr destination;
+    if (!Compress(&cinfo, &errors, &destination, &output, bitmap, quality)) {
+        throw ImagingError("JPEG error #" + std::to_string(errors.manager.msg_code));
+    }
     return output.Output();
-}
-
-std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
-    std::vector<uint8_t> buffer;
-    buffer.resize(EncodeJpeg(bitmap, quality, buffer).size());
-    return buffer;
 }

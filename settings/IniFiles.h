@@ -18,8 +18,6 @@ public:
     // from the Windows folder.
     explicit TIniFile(std::string FileName);
 
-    const std::string& FileName() const { return fileName_; }
-
     // At most 2047 characters of the value; Default when the key is missing.
     std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) const;
     // The value by the settings integer rule, or Default.

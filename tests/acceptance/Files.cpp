@@ -1,7 +1,7 @@
 #include "tests/acceptance/Files.h"
 
 #include "base/ScopedWin.h"
-#include "tests/imaging/JpegInspection.h"
+#include "tests/support/JpegInspection.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>
@@ -22,22 +22,9 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (!search) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> ScreenshotNames(const std::string& folder) {
     std::vector<std::string> screenshots;
-    for (const std::string& name : Names(folder)) {
+    for (const std::string& name : SortedNames(folder)) {
         std::string lower = Lower(name);
         if (lower.size() >= 8 && lower.starts_with("shot") && lower.ends_with(".bmp")) screenshots.push_back(name);
     }
@@ -46,7 +33,7 @@ std::vector<std::string> ScreenshotNames(const std::string& folder) {
 
 std::map<std::string, std::string> Contents(const std::string& folder) {
     std::map<std::string, std::string> contents;
-    for (const std::string& name : Names(folder)) {
+    for (const std::string& name : SortedNames(folder)) {
         std::string path = folder + "\\" + name;
         if (!(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) contents[name] = ReadWholeFile(path);
     }

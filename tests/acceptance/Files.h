@@ -11,9 +11,8 @@
 
 namespace acceptance {
 
-// The names in the folder (files and folders), sorted.
-std::vector<std::string> Names(const std::string& folder);
-// Of those, the ones the game's screenshots match: shot*.bmp in any case.
+// The names in the folder that the game's screenshots match: shot*.bmp in
+// any case, sorted.
 std::vector<std::string> ScreenshotNames(const std::string& folder);
 // Every file's contents by name.
 std::map<std::string, std::string> Contents(const std::string& folder);

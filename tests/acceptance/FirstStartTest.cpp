@@ -1,15 +1,13 @@
 // 1. The first start, with no settings file, and the start after it.
 
 #include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 
 namespace acceptance {
 namespace {
 
 using namespace driver;
-
-constexpr char kFirstRunMessage[] =
-    "This is the first time you run the program\rPlease take the time to fill in the options!";
 
 using FirstStart = QuillmereUser;
 

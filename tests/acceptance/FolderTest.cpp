@@ -4,21 +4,13 @@
 #include "tests/acceptance/Files.h"
 #include "tests/acceptance/FolderPicker.h"
 #include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 
 namespace acceptance {
 namespace {
 
 using namespace driver;
-
-constexpr char kGameFolderMessage[] =
-    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
-constexpr char kGameFolderQuestion[] =
-    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
-constexpr char kTargetFolderQuestion[] =
-    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
 
 // ---- 4 ---------------------------------------------------------------------
 
@@ -63,7 +55,7 @@ TEST_F(FolderFailure, ShowsTheWindowAndTheWarningUntilTheFolderIsFixed) {
     ASSERT_TRUE(WaitForTrayPicture(TrayPicture::Enabled));
     PlayGame(system.path(), {{64, 48}}, settings.timerMs);
     ASSERT_TRUE(WaitForSweptFolder(system.path()));
-    EXPECT_EQ(Names(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
     EXPECT_EQ(ScreenshotNames(elsewhere.path()).size(), 2u) << "the other folder is not the game's";
     EXPECT_TRUE(MessageBoxes(pid()).empty());
 }

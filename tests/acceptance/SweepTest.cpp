@@ -68,7 +68,7 @@ class ConvertInPlace : public QuillmereUser, public testing::WithParamInterface<
 
 TEST_P(ConvertInPlace, AfterAMinimizedStartTheGamesScreenshotsBecomeJpegsBesideThem) {
     for (const std::string& name : GetParam().present) system.write(name, "an earlier shot");
-    const std::vector<std::string> before = Names(system.path());
+    const std::vector<std::string> before = SortedNames(system.path());
 
     HWND form = Start(With(Action::Convert, true));
     ASSERT_NE(form, nullptr);
@@ -81,7 +81,7 @@ TEST_P(ConvertInPlace, AfterAMinimizedStartTheGamesScreenshotsBecomeJpegsBesideT
     ASSERT_TRUE(WaitForSweptFolder(system.path())) << "the screenshots were not converted";
 
     const std::vector<std::string> outputs = ShotNames(GetParam().firstNumber, 3, ".jpg");
-    EXPECT_EQ(Names(system.path()), Joined(before, outputs));
+    EXPECT_EQ(SortedNames(system.path()), Joined(before, outputs));
     for (const std::string& name : GetParam().present) EXPECT_EQ(ReadWholeFile(system.file(name)), "an earlier shot");
     ExpectJpegsOfTheShots(system.path(), outputs, shots);
     EXPECT_FALSE(IsWindowVisible(form));
@@ -124,11 +124,11 @@ TEST_P(IntoTheTargetFolder, OutputsTakeTheNextFreeNumbersThere) {
     PlayGame(system.path(), shots, kPollMs);
     ASSERT_TRUE(WaitForSweptFolder(system.path())) << "the screenshots were not handled";
 
-    EXPECT_EQ(Names(system.path()), std::vector<std::string>{"UnrealTournament.exe"});
+    EXPECT_EQ(SortedNames(system.path()), std::vector<std::string>{"UnrealTournament.exe"});
     std::vector<std::string> outputs = ShotNames(GetParam().firstNumber, 3, GetParam().extension);
     std::vector<std::string> presentNames;
     for (const auto& entry : present) presentNames.push_back(entry.first);
-    ASSERT_EQ(Names(target.path()), Joined(presentNames, outputs));
+    ASSERT_EQ(SortedNames(target.path()), Joined(presentNames, outputs));
     for (const auto& [name, bytes] : present) EXPECT_EQ(ReadWholeFile(target.file(name)), bytes);
 
     if (GetParam().action == Action::Move) {

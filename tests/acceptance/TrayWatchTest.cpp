@@ -22,7 +22,7 @@ TEST_F(TrayIcon, LeftClickShowsTheWindowAndWatchesOnButShowOptionsStopsTheWatch)
     PlayGame(system.path(), {{64, 48}}, kMinimizedPollMs);
     EXPECT_TRUE(WaitUntil([&] { return ScreenshotNames(system.path()).empty(); }))
         << "no sweep while the window is open";
-    EXPECT_EQ(Names(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 
     RequestClose(form);
     ASSERT_TRUE(WaitVisible(form, false));
@@ -41,7 +41,7 @@ TEST_F(TrayIcon, LeftClickShowsTheWindowAndWatchesOnButShowOptionsStopsTheWatch)
     ASSERT_TRUE(WaitForTrayPicture(TrayPicture::Enabled));
     PlayGame(system.path(), {{64, 48}}, settings.timerMs);
     ASSERT_TRUE(WaitForSweptFolder(system.path()));
-    EXPECT_EQ(Names(system.path()),
+    EXPECT_EQ(SortedNames(system.path()),
               (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg", "shot3.jpg"}));
 }
 

@@ -105,7 +105,7 @@ protected:
 void ExpectEachShotConvertedOnce(const std::string& folder, const ShotSizes& shots,
                                  const std::vector<std::string>& skip = {}) {
     std::map<std::pair<int, int>, int> outputs;
-    for (const std::string& name : Names(folder)) {
+    for (const std::string& name : SortedNames(folder)) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".jpg") continue;
         if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
         ++outputs[JpegSize(ReadWholeFile(folder + "\\" + name))];
@@ -131,7 +131,7 @@ TEST_F(TwoCopies, ConvertingInPlaceTheSameFolderConvertEachScreenshotOnce) {
     std::vector<std::string> expected = ShotNames(1, kShotsPerFolder, ".jpg");
     expected.push_back("UnrealTournament.exe");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(gameA.path()), expected) << "each screenshot once, under the next free numbers";
+    EXPECT_EQ(SortedNames(gameA.path()), expected) << "each screenshot once, under the next free numbers";
     ExpectEachShotConvertedOnce(gameA.path(), shots);
 }
 
@@ -161,7 +161,7 @@ TEST_F(TwoCopies, ConvertingIntoOneTargetFolderLoseNoScreenshot) {
     std::vector<std::string> expected = ShotNames(2, 2 * kShotsPerFolder, ".jpg");
     expected.push_back("shot1.jpg");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(target.path()), expected);
+    EXPECT_EQ(SortedNames(target.path()), expected);
     ShotSizes both = shotsA;
     both.insert(both.end(), shotsB.begin(), shotsB.end());
     ExpectEachShotConvertedOnce(target.path(), both, {"shot1.jpg"});

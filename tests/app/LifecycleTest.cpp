@@ -1,10 +1,10 @@
-#include "tests/app/StartedQuillmere.h"
+#include "tests/support/StartedQuillmere.h"
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/IconPixels.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/ScopedTestWin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
-
-#include "base/ScopedWin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char kFirstRunMessage[] =
-    "This is the first time you run the program\rPlease take the time to fill in the options!";
-constexpr char kGameFolderQuestion[] =
-    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
-constexpr char kTargetFolderQuestion[] =
-    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
 
 enum class Picture { None, Enabled, Disabled };
 

@@ -2,6 +2,7 @@
 // outside as its user would.
 
 #include "tests/acceptance/driver/Driver.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@ namespace {
 using namespace driver;
 
 constexpr char kFormClass[] = "TFrmQuillmere";
-constexpr char kFirstRunMessage[] =
-    "This is the first time you run the program\rPlease take the time to fill in the options!";
-constexpr char kGameFolderQuestion[] =
-    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
 
 const char* const kKeys[] = {"UT System Folder", "Screenshot Folder", "Timer",   "Compression", "Minimized",
                              "Convert",          "Convertmove",       "move",    "disable",     "firstrun"};

@@ -2,6 +2,7 @@
 // the same picture when decoded over the storage the last input left, as a
 // sweep reuses it from one screenshot to the next.
 #include "imaging/BitmapDecoder.h"
+#include "tests/support/ImagingInMemory.h"
 
 #include <cstdlib>
 

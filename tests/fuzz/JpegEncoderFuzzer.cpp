@@ -1,7 +1,7 @@
 // Whatever the decoder makes of any bytes, the encoder turns into a complete
 // JPEG file, at the quality that the input's last byte picks.
 #include "imaging/BitmapDecoder.h"
-#include "imaging/JpegEncoder.h"
+#include "tests/support/ImagingInMemory.h"
 
 #include <cstdlib>
 

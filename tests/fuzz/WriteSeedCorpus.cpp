@@ -1,6 +1,6 @@
 // Writes one bitmap file per format the decoder reads into the folder named
 // by the first argument: the fuzzers' seed corpus.
-#include "tests/imaging/BitmapFixtures.h"
+#include "tests/support/BitmapFixtures.h"
 
 #include <cstdio>
 #include <fstream>

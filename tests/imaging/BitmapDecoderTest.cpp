@@ -1,7 +1,8 @@
 #include "imaging/BitmapDecoder.h"
 
-#include "tests/imaging/BitmapFixtures.h"
-#include "tests/imaging/BmpBuilder.h"
+#include "tests/support/BitmapFixtures.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingInMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "imaging/BitmapFile.h"
 
 #include "base/ScopedWin.h"
-#include "imaging/JpegEncoder.h"
-#include "tests/imaging/BitmapFixtures.h"
-#include "tests/imaging/BmpBuilder.h"
-#include "tests/imaging/JpegInspection.h"
+#include "tests/support/BitmapFixtures.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingInMemory.h"
+#include "tests/support/JpegInspection.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>

@@ -2,8 +2,8 @@
 // names it in QUILLMERE_FULL_DISK.
 #include "imaging/BitmapFile.h"
 
-#include "imaging/JpegEncoder.h"
-#include "tests/imaging/BmpBuilder.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingInMemory.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>

@@ -1,8 +1,9 @@
 #include "imaging/JpegEncoder.h"
 
 #include "imaging/BitmapDecoder.h"
-#include "tests/imaging/BmpBuilder.h"
-#include "tests/imaging/JpegInspection.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingInMemory.h"
+#include "tests/support/JpegInspection.h"
 
 #include <gtest/gtest.h>
 

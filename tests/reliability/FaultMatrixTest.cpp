@@ -10,11 +10,11 @@
 // that what was left is handled then.
 
 #include "imaging/BitmapDecoder.h"
-#include "imaging/ByteSource.h"
-#include "imaging/JpegEncoder.h"
 #include "sweep/FolderChecks.h"
 #include "tests/acceptance/driver/Driver.h"
 #include "tests/reliability/SmallDisks.h"
+#include "tests/support/ImagingInMemory.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tools/shots/Shots.h"
 
@@ -36,12 +36,6 @@ namespace {
 using namespace driver;
 
 constexpr char kFormClass[] = "TFrmQuillmere";
-constexpr char kConversionMessage[] =
-    "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
-    "that file isn't in use!";
-constexpr char kMoveMessage[] =
-    "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
-    "if file isn't in use!";
 constexpr int kCompression = 25;
 constexpr DWORD kPageSize = 4096;  // what a tmpfs file takes its room in
 
@@ -70,22 +64,9 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
 
-// The files (not folders) of a folder that match the pattern, sorted.
-std::vector<std::string> NamesIn(const std::string& folder, const std::string& pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((folder + "\\" + pattern).c_str(), &found));
-    if (!search) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::map<std::string, std::string> FilesIn(const std::string& folder, const std::string& pattern) {
     std::map<std::string, std::string> files;
-    for (const std::string& name : NamesIn(folder, pattern)) files[name] = ReadWholeFile(folder + "\\" + name);
+    for (const std::string& name : SortedNames(folder, pattern)) files[name] = ReadWholeFile(folder + "\\" + name);
     return files;
 }
 
@@ -140,7 +121,7 @@ public:
 private:
     void Run() {
         while (!stop_) {
-            if (!NamesIn(target_, "shot*").empty() && MoveFileA(target_.c_str(), away_.c_str())) {
+            if (!SortedNames(target_, "shot*").empty() && MoveFileA(target_.c_str(), away_.c_str())) {
                 moved_ = true;
                 return;
             }
@@ -399,7 +380,7 @@ protected:
     int CheckNothingLost() {
         for (Screenshot& shot : originals_) shot.outputs = 0;
         for (const std::string& folder : {OutputFolder(), awayFolder_}) {
-            for (const std::string& name : NamesIn(folder, OutputPattern())) {
+            for (const std::string& name : SortedNames(folder, OutputPattern())) {
                 // One of them may be held open, unreadable.
                 if (folder == targetFolder_ && foreign_.count(name)) continue;
                 std::string bytes = ReadWholeFile(folder + "\\" + name);
@@ -492,7 +473,7 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().firstMessage));
     }
     if (row().fault == Fault::OutputNameHeldOpen) {
-        EXPECT_EQ(NamesIn(targetFolder_, "shot*.jpg"),
+        EXPECT_EQ(SortedNames(targetFolder_, "shot*.jpg"),
                   (std::vector<std::string>{"shot1.jpg", "shot2.jpg", "shot3.jpg", "shot4.jpg", "shot5.jpg",
                                             "shot6.jpg"}))
             << "the numbers go on after the held shot";

@@ -1,5 +1,5 @@
-#include "base/ScopedWin.h"
 #include "tests/support/IconPixels.h"
+#include "tests/support/ScopedTestWin.h"
 #include "ui/TrayPictures.h"
 
 #include <windows.h>

@@ -19,25 +19,25 @@ struct LoadedState {
     bool operator==(const LoadedState&) const = default;
 };
 
-void PrintTo(const LoadedState& State, std::ostream* Out) {
+void PrintTo(const LoadedState& state, std::ostream* out) {
     auto shown = [](const std::string& text) {
         return text.size() > 40 ? text.substr(0, 20) + "...(" + std::to_string(text.size()) + " chars)" : text;
     };
-    *Out << "{game \"" << shown(State.gameFolder) << "\", target \"" << shown(State.targetFolder) << "\", timer \""
-         << State.timerText << "\", compression " << State.compression << " \"" << State.compressionText
-         << "\", minimized " << State.minimized << ", " << ToString(State.action) << ", firstRun " << State.firstRun
+    *out << "{game \"" << shown(state.gameFolder) << "\", target \"" << shown(state.targetFolder) << "\", timer \""
+         << state.timerText << "\", compression " << state.compression << " \"" << state.compressionText
+         << "\", minimized " << state.minimized << ", " << ToString(state.action) << ", firstRun " << state.firstRun
          << "}";
 }
 
-LoadedState StateOf(const TFrmQuillmere& Window) {
-    return {Window.EditUtSystemFolder.Text(),
-            Window.EditCopyScreenshotsFolder.Text(),
-            Window.SpinEditTimerInterVal.Text(),
-            Window.TrackBarJpgCompression.Position(),
-            Window.editJpgCompression.Text(),
-            Window.ChkBoxStartupMinimized.Checked(),
-            ActionOf(Window),
-            Window.FirstRun};
+LoadedState StateOf(const TFrmQuillmere& window) {
+    return {window.EditUtSystemFolder.Text(),
+            window.EditCopyScreenshotsFolder.Text(),
+            window.SpinEditTimerInterVal.Text(),
+            window.TrackBarJpgCompression.Position(),
+            window.editJpgCompression.Text(),
+            window.ChkBoxStartupMinimized.Checked(),
+            ActionOf(window),
+            window.FirstRun};
 }
 
 struct LoadCase {
@@ -46,8 +46,8 @@ struct LoadCase {
     LoadedState expected;
 };
 
-std::string Settings(const std::string& Lines) {
-    return "[Settings]\r\n" + Lines;
+std::string Settings(const std::string& lines) {
+    return "[Settings]\r\n" + lines;
 }
 
 // A deterministic stand-in for a damaged file: every byte value, NULs too.

@@ -1,6 +1,6 @@
 #include "tests/settings/SettingsFixture.h"
 
-#include "base/ScopedWin.h"
+#include "tests/support/ScopedTestWin.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,8 +9,8 @@ namespace {
 
 using SaveSettingsTest = SettingsTest;
 
-std::string TenKeys(const std::string& GameFolder, const std::string& TargetFolder, const std::string& Rest) {
-    return "[Settings]\r\nUT System Folder=" + GameFolder + "\r\nScreenshot Folder=" + TargetFolder + "\r\n" + Rest;
+std::string TenKeys(const std::string& gameFolder, const std::string& targetFolder, const std::string& rest) {
+    return "[Settings]\r\nUT System Folder=" + gameFolder + "\r\nScreenshot Folder=" + targetFolder + "\r\n" + rest;
 }
 
 TEST_F(SaveSettingsTest, AFirstRunWithoutAFileCreatesItWithAllTenKeys) {

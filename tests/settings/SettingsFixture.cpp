@@ -29,17 +29,17 @@ void SettingsTest::TearDown() {
     RemoveSettingsFile();
 }
 
-void SettingsTest::WriteSettingsFile(const std::string& Text) {
-    WriteWholeFile(SettingsFilePath(), Text);
+void SettingsTest::WriteSettingsFile(const std::string& text) {
+    WriteWholeFile(SettingsFilePath(), text);
 }
 
 std::string SettingsTest::SettingsFileText() {
     return ReadWholeFile(SettingsFilePath());
 }
 
-std::string SettingsTest::StoredValue(const std::string& Key) {
+std::string SettingsTest::StoredValue(const std::string& key) {
     char value[256] = {};
-    GetPrivateProfileStringA("Settings", Key.c_str(), "(missing)", value, sizeof value, SettingsFilePath().c_str());
+    GetPrivateProfileStringA("Settings", key.c_str(), "(missing)", value, sizeof value, SettingsFilePath().c_str());
     return value;
 }
 
@@ -61,18 +61,18 @@ std::vector<DialogRecord> SettingsTest::ExitProgram() {
     return watcher.dialogs();
 }
 
-SelectedAction ActionOf(const TFrmQuillmere& Window) {
+SelectedAction ActionOf(const TFrmQuillmere& window) {
     std::vector<SelectedAction> selected;
-    if (Window.RadButConvertSreenshots.Checked()) selected.push_back(SelectedAction::Convert);
-    if (Window.RadButCopyConvertSreenshots.Checked()) selected.push_back(SelectedAction::ConvertMove);
-    if (Window.RadButCopySreenshots.Checked()) selected.push_back(SelectedAction::Move);
-    if (Window.RadButDisabled.Checked()) selected.push_back(SelectedAction::Disabled);
+    if (window.RadButConvertSreenshots.Checked()) selected.push_back(SelectedAction::Convert);
+    if (window.RadButCopyConvertSreenshots.Checked()) selected.push_back(SelectedAction::ConvertMove);
+    if (window.RadButCopySreenshots.Checked()) selected.push_back(SelectedAction::Move);
+    if (window.RadButDisabled.Checked()) selected.push_back(SelectedAction::Disabled);
     if (selected.empty()) return SelectedAction::None;
     return selected.size() == 1 ? selected[0] : SelectedAction::Several;
 }
 
-const char* ToString(SelectedAction Action) {
-    switch (Action) {
+const char* ToString(SelectedAction action) {
+    switch (action) {
     case SelectedAction::None: return "none";
     case SelectedAction::Convert: return "RadButConvertSreenshots";
     case SelectedAction::ConvertMove: return "RadButCopyConvertSreenshots";

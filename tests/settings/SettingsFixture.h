@@ -19,10 +19,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void WriteSettingsFile(const std::string& Text);
+    static void WriteSettingsFile(const std::string& text);
     static std::string SettingsFileText();
     // A key as the profile functions read it back from the file.
-    static std::string StoredValue(const std::string& Key);
+    static std::string StoredValue(const std::string& key);
 
     // The options window in its design state with the file loaded into it.
     // No creation handler runs, so every change seen comes from the load.
@@ -35,5 +35,5 @@ protected:
 
 enum class SelectedAction { None, Convert, ConvertMove, Move, Disabled, Several };
 
-SelectedAction ActionOf(const TFrmQuillmere& Window);
-const char* ToString(SelectedAction Action);
+SelectedAction ActionOf(const TFrmQuillmere& window);
+const char* ToString(SelectedAction action);

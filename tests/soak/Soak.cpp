@@ -5,6 +5,7 @@
 #include "tests/acceptance/SettingsFile.h"
 #include "tests/acceptance/TrayMenu.h"
 #include "tests/acceptance/driver/Driver.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "ui/ControlIds.h"
 
@@ -32,15 +33,6 @@ constexpr char kExeName[] = "UnrealTournament.exe";
 // The tray menu's items, top to bottom: Show Options, Visit Velbrook, Exit.
 constexpr int kShowOptionsItem = 0;
 constexpr int kExitItem = 2;
-
-constexpr char kConversionMessage[] =
-    "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
-    "that file isn't in use!";
-constexpr char kMoveMessage[] =
-    "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
-    "if file isn't in use!";
-constexpr char kGameFolderMessage[] =
-    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
 
 const std::array<const char*, kCyclesPerPeriod> kCycleNames = {
     "convert in place, several screenshots of mixed sizes",
@@ -94,7 +86,7 @@ int OutputNumber(const std::string& name, const std::string& extension) {
 
 std::vector<std::string> OutputNames(const std::string& folder, const std::string& extension) {
     std::vector<std::string> outputs;
-    for (const std::string& name : acceptance::Names(folder))
+    for (const std::string& name : SortedNames(folder))
         if (OutputNumber(name, extension) > 0) outputs.push_back(name);
     std::sort(outputs.begin(), outputs.end(), [&](const std::string& a, const std::string& b) {
         return OutputNumber(a, extension) < OutputNumber(b, extension);

@@ -1,6 +1,6 @@
 #include "tests/support/IconPixels.h"
 
-#include "base/ScopedWin.h"
+#include "tests/support/ScopedTestWin.h"
 
 #include <stdexcept>
 

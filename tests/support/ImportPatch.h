@@ -10,21 +10,21 @@
 
 class ImportPatch {
 public:
-    ImportPatch(const char* Dll, const char* Function, const void* StandIn) {
+    ImportPatch(const char* dllName, const char* function, const void* standIn) {
         auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
         auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
         const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
         for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
-            if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), Dll) != 0) continue;
+            if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), dllName) != 0) continue;
             auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
             auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
             for (; name->u1.AddressOfData; ++name, ++slot) {
                 if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
                 auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), Function) != 0) continue;
+                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
                 slot_ = &slot->u1.Function;
                 original_ = *slot_;
-                Write(reinterpret_cast<ULONG_PTR>(StandIn));
+                Write(reinterpret_cast<ULONG_PTR>(standIn));
                 return;
             }
         }
@@ -41,10 +41,10 @@ public:
 
 private:
     // The import table may sit in a read-only section.
-    void Write(ULONG_PTR Value) {
+    void Write(ULONG_PTR value) {
         DWORD protection = 0;
         VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
-        *slot_ = Value;
+        *slot_ = value;
         VirtualProtect(slot_, sizeof *slot_, protection, &protection);
     }
 

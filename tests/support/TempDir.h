@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the temporary folder, removed with everything in it
 // when the object goes away. Read-only and hidden entries are removed too.
@@ -27,3 +28,6 @@ bool FileExists(const std::string& path);
 // Removes the folder with everything in it, read-only and hidden entries too.
 void RemoveTree(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The names in the folder that match the pattern, files and folders alike,
+// sorted: the search gives them in directory order.
+std::vector<std::string> SortedNames(const std::string& folder, const std::string& pattern = "*");

@@ -3,7 +3,7 @@
 #include "sweep/SweepFiles.h"
 
 #include "sweep/NextShotFileName.h"
-#include "tests/imaging/BmpBuilder.h"
+#include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>

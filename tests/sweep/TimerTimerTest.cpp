@@ -3,12 +3,13 @@
 // form's timer window, and the message boxes are answered by a watcher.
 
 #include "base/ScopedWin.h"
-#include "tests/imaging/BmpBuilder.h"
-#include "tests/imaging/JpegInspection.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/JpegInspection.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
-#include "tests/sweep/ShellCallRecorder.h"
+#include "tests/support/ShellCallRecorder.h"
 #include "ui/FrmQuillmere.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,6 @@
 namespace {
 
 constexpr char kGameWindowClass[] = "UnrealTournamentUnrealWWindowsViewportWindow";
-constexpr char kGameFolderMessage[] =
-    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
-constexpr char kTargetFolderMessage[] =
-    "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
-constexpr char kConversionMessage[] =
-    "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
-    "that file isn't in use!";
-constexpr char kMoveMessage[] =
-    "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
-    "if file isn't in use!";
 constexpr char kConvertingTip[] = "Converting Screenshots";
 constexpr char kMovingTip[] = "Moving Screenshots";
 // Written into the record before each test; a sweep never writes it.
@@ -64,21 +55,6 @@ private:
 
 std::string Screenshot(uint8_t red, uint8_t green, uint8_t blue) {
     return ToString(BuildBmp24(MakeBitmap(16, 8, [=](uint32_t, uint32_t) { return Rgb{red, green, blue}; })));
-}
-
-// Every entry of the folder, sorted: the search gives directory order.
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The screenshots in the order the sweep's search meets them.
@@ -366,8 +342,8 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
         EXPECT_TRUE(watcher.dialogs().empty());
     }
 
-    EXPECT_EQ(Entries(game.path()), c.gameFiles);
-    EXPECT_EQ(Entries(target.path()), c.targetFiles);
+    EXPECT_EQ(SortedNames(game.path()), c.gameFiles);
+    EXPECT_EQ(SortedNames(target.path()), c.targetFiles);
 
     // Nothing lost: each picture is still in the game folder or in an output.
     std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
@@ -400,7 +376,7 @@ TEST_F(SweepTest, GameStartedAndClosedBetweenTwoPollsGivesNoSweep) {
     { GameWindow running; }
     Tick();
     EXPECT_FALSE(form->GameWasRunning);
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
 }
 
 TEST_F(SweepTest, GameRunningOverManyPollsGivesNoSweepUntilItCloses) {
@@ -461,7 +437,7 @@ TEST_F(SweepTest, OutputNumbersContinueTheOutputFolderInSearchOrder) {
     PlayAndQuit();
 
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg",
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg",
                                                               "shot3.jpg", "shot4.jpg", "shot5.jpg"}));
     Rgb first = order[0] == "shot0005.bmp" ? Rgb{220, 20, 20} : Rgb{20, 20, 220};
     Rgb second = order[0] == "shot0005.bmp" ? Rgb{20, 20, 220} : Rgb{220, 20, 20};
@@ -475,7 +451,7 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 }
 
 // Moving into the searched folder itself: each shot<N>.bmp written matches the
@@ -505,7 +481,7 @@ TEST_F(SweepTest, MoveIntoTheGameFolderItselfHandlesOnlyTheNamesFoundAtTheStart)
     std::vector<std::string> expected = {"UnrealTournament.exe"};
     for (int n = 1; n <= 20; ++n) expected.push_back("shot" + std::to_string(n) + ".bmp");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(game.path()), expected);
+    EXPECT_EQ(SortedNames(game.path()), expected);
     // shot<N>.bmp is the N-th name the search gave, unchanged.
     for (size_t n = 1; n <= order.size(); ++n) {
         int index = std::stoi(order[n - 1].substr(4, 4));
@@ -553,7 +529,7 @@ TEST_F(SweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
     EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), "");
 }
 
@@ -565,7 +541,7 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsConvertedAndStays) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp", "shot1.jpg"}));
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
     EXPECT_EQ(Tip(), "Quillmere");
 }
@@ -580,8 +556,8 @@ TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
-    EXPECT_EQ(Entries(target.path()), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.bmp"});
     EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), picture);
     EXPECT_TRUE(GetFileAttributesA(target.file("shot1.bmp").c_str()) & FILE_ATTRIBUTE_READONLY);
 }
@@ -597,8 +573,8 @@ TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
         EXPECT_TRUE(watcher.dialogs().empty());
         EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
     }
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
-    EXPECT_EQ(Entries(target.path()), (std::vector<std::string>{"shot1.bmp", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot1.jpg"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -694,7 +670,7 @@ TEST_F(SweepTest, GamePlayedWhileTheFailureMessageIsOpenIsSweptThere) {
     });
     PlayAndQuit();
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(Entries(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
     EXPECT_FALSE(form->GameWasRunning);
     EXPECT_EQ(Tip(), "Quillmere");
 }

@@ -1,4 +1,4 @@
-#include "tests/app/StartedQuillmere.h"
+#include "tests/support/StartedQuillmere.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
 #include "tools/shots/Shots.h"

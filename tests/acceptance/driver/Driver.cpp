@@ -1,5 +1,7 @@
 #include "tests/acceptance/driver/Driver.h"
 
+#include "tests/support/ScopedTestWin.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 

@@ -24,19 +24,6 @@ std::uint16_t Le16(const std::string& bytes, std::size_t at) {
                                       static_cast<unsigned char>(bytes.at(at + 1)) << 8);
 }
 
-std::vector<std::string> SortedNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (search) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-        } while (FindNextFileA(search.get(), &found));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(Shots, BitmapIs24BitBottomUpWithPaddedRows) {
     shots::Picture picture = shots::MakeShot(3, 2, 0);
     std::string file = shots::BmpFile(picture);

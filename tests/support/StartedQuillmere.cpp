@@ -1,4 +1,4 @@
-#include "tests/app/StartedQuillmere.h"
+#include "tests/support/StartedQuillmere.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
@@ -38,6 +38,6 @@ void StartedQuillmere::RequestClose() {
     Application->ProcessMessages();
 }
 
-void StartedQuillmere::TrayMouse(UINT MouseMessage) {
-    SendMessageA(form->Handle(), kTrayIconMessage, 1, static_cast<LPARAM>(MouseMessage));
+void StartedQuillmere::TrayMouse(UINT mouseMessage) {
+    SendMessageA(form->Handle(), kTrayIconMessage, 1, static_cast<LPARAM>(mouseMessage));
 }

@@ -1,4 +1,4 @@
-#include "tests/imaging/BmpBuilder.h"
+#include "tests/support/BmpBuilder.h"
 
 #include <stdexcept>
 

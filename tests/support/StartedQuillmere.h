@@ -26,7 +26,7 @@ protected:
     // it to its end.
     void RequestClose();
     // Sends the tray icon's callback as the shell does.
-    void TrayMouse(UINT MouseMessage);
+    void TrayMouse(UINT mouseMessage);
 
     TFrmQuillmere* form = nullptr;
     std::vector<DialogRecord> startDialogs;

@@ -1,4 +1,4 @@
-#include "tests/imaging/JpegInspection.h"
+#include "tests/support/JpegInspection.h"
 
 #include <csetjmp>
 #include <cstdlib>

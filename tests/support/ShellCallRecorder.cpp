@@ -1,4 +1,4 @@
-#include "tests/sweep/ShellCallRecorder.h"
+#include "tests/support/ShellCallRecorder.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "tests/imaging/BitmapFixtures.h"
+#include "tests/support/BitmapFixtures.h"
 
-#include "tests/imaging/BmpBuilder.h"
+#include "tests/support/BmpBuilder.h"
 
 namespace {
 

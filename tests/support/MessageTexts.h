@@ -1,0 +1,27 @@
+#pragma once
+// The program's message box texts as a user reads them, written out here
+// rather than taken from the program, so that a changed text fails a test.
+// A line break inside a message is a single carriage return.
+
+inline constexpr char kFirstRunMessage[] =
+    "This is the first time you run the program\rPlease take the time to fill in the options!";
+
+// Asked when the window is closed to the tray with a folder not valid.
+inline constexpr char kGameFolderQuestion[] =
+    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+inline constexpr char kTargetFolderQuestion[] =
+    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+
+// Shown by a sweep.
+inline constexpr char kGameFolderMessage[] =
+    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+inline constexpr char kTargetFolderMessage[] =
+    "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+inline constexpr char kConversionMessage[] =
+    "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
+    "that file isn't in use!";
+inline constexpr char kMoveMessage[] =
+    "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
+    "if file isn't in use!";
