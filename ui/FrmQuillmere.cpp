@@ -18,8 +18,15 @@ constexpr UINT kDesignTimerInterval = 500;
 
 }  // namespace
 
-// Controls are created in their parent's tab order: Win32 tabs in z-order.
+// Events are wired once the design state stands, as a form's design data is
+// loaded before its handlers are live.
 TFrmQuillmere::TFrmQuillmere() {
+    CreateControls();
+    ConnectEvents();
+}
+
+// Controls are created in their parent's tab order: Win32 tabs in z-order.
+void TFrmQuillmere::CreateControls() {
     CreateFormWindow({"TFrmQuillmere", "Quillmere", kClientWidth, kClientHeight, "MS Sans Serif", kFontHeight});
 
     GroupBox1.Create(*this, kIdGroupBox1, {0, 280, 377, 121}, " Action When Unreal Tournament Is Closed ");
@@ -104,24 +111,22 @@ TFrmQuillmere::TFrmQuillmere() {
     VisitVelbrook1.Create(kIdVisitVelbrook1, "Visit Velbrook");
     Exit1.Create(kIdExit1, "Exit");
     for (TMenuItem* item : {&ShowOptions1, &VisitVelbrook1, &Exit1}) PopupMenu.Add(*item);
+}
 
-    // Events are wired once the design state stands, as a form's design data
-    // is loaded before its handlers are live.
+void TFrmQuillmere::ConnectEvents() {
     OnCreate = std::bind_front(&TFrmQuillmere::FormCreate, this);
     OnClose = std::bind_front(&TFrmQuillmere::FormClose, this);
     OnDestroy = std::bind_front(&TFrmQuillmere::FormDestroy, this);
     OnMouseMove = std::bind_front(&TFrmQuillmere::FormMouseMove, this);
     SetMessageHandler(kTrayIconMessage, std::bind_front(&TFrmQuillmere::TrayIconMessage, this));
-    SetMessageHandler(RegisterWindowMessageA(kTaskbarCreatedMessage),
-                      std::bind_front(&TFrmQuillmere::TaskbarCreated, this));
+    SetMessageHandler(RegisterWindowMessageA(kTaskbarCreatedMessage), std::bind_front(&TFrmQuillmere::TaskbarCreated, this));
     Timer.OnTimer = std::bind_front(&TFrmQuillmere::TimerTimer, this);
     ShowOptions1.OnClick = std::bind_front(&TFrmQuillmere::ShowOptions1Click, this);
     VisitVelbrook1.OnClick = std::bind_front(&TFrmQuillmere::VisitVelbrook1Click, this);
     Exit1.OnClick = std::bind_front(&TFrmQuillmere::Exit1Click, this);
 
     ButBrowseUtSystemFolder.OnClick = std::bind_front(&TFrmQuillmere::ButBrowseUtSystemFolderClick, this);
-    ButBrowseScreenshotsFolderLocation.OnClick =
-        std::bind_front(&TFrmQuillmere::ButBrowseScreenshotsFolderLocationClick, this);
+    ButBrowseScreenshotsFolderLocation.OnClick = std::bind_front(&TFrmQuillmere::ButBrowseScreenshotsFolderLocationClick, this);
     TrackBarJpgCompression.OnChange = std::bind_front(&TFrmQuillmere::TrackBarJpgCompressionChange, this);
     TrackBarJpgCompression.OnEnter = std::bind_front(&TFrmQuillmere::TrackBarJpgCompressionEnter, this);
 
@@ -129,16 +134,14 @@ TFrmQuillmere::TFrmQuillmere() {
     ButBrowseUtSystemFolder.OnMouseMove = std::bind_front(&TFrmQuillmere::ButBrowseUtSystemFolderMouseMove, this);
     SpinEditTimerInterVal.OnMouseMove = std::bind_front(&TFrmQuillmere::SpinEditTimerInterValMouseMove, this);
     EditCopyScreenshotsFolder.OnMouseMove = std::bind_front(&TFrmQuillmere::EditCopyScreenshotsFolderMouseMove, this);
-    ButBrowseScreenshotsFolderLocation.OnMouseMove =
-        std::bind_front(&TFrmQuillmere::ButBrowseScreenshotsFolderLocationMouseMove, this);
+    ButBrowseScreenshotsFolderLocation.OnMouseMove = std::bind_front(&TFrmQuillmere::ButBrowseScreenshotsFolderLocationMouseMove, this);
     lbl0percetn.OnMouseMove = std::bind_front(&TFrmQuillmere::lbl0percetnMouseMove, this);
     lbl50percent.OnMouseMove = std::bind_front(&TFrmQuillmere::lbl50percentMouseMove, this);
     lbl100percent.OnMouseMove = std::bind_front(&TFrmQuillmere::lbl100percentMouseMove, this);
     editJpgCompression.OnMouseMove = std::bind_front(&TFrmQuillmere::editJpgCompressionMouseMove, this);
     ChkBoxStartupMinimized.OnMouseMove = std::bind_front(&TFrmQuillmere::ChkBoxStartupMinimizedMouseMove, this);
     RadButConvertSreenshots.OnMouseMove = std::bind_front(&TFrmQuillmere::RadButConvertSreenshotsMouseMove, this);
-    RadButCopyConvertSreenshots.OnMouseMove =
-        std::bind_front(&TFrmQuillmere::RadButCopyConvertSreenshotsMouseMove, this);
+    RadButCopyConvertSreenshots.OnMouseMove = std::bind_front(&TFrmQuillmere::RadButCopyConvertSreenshotsMouseMove, this);
     RadButCopySreenshots.OnMouseMove = std::bind_front(&TFrmQuillmere::RadButCopySreenshotsMouseMove, this);
     RadButDisabled.OnMouseMove = std::bind_front(&TFrmQuillmere::RadButDisabledMouseMove, this);
     WEBLabel1.OnMouseMove = std::bind_front(&TFrmQuillmere::WEBLabel1MouseMove, this);

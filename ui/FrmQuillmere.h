@@ -129,6 +129,12 @@ public:
     void GroupBox2MouseMove(TObject* Sender, int X, int Y);
     void GroupBox3MouseMove(TObject* Sender, int X, int Y);
     void FormMouseMove(TObject* Sender, int X, int Y);
+
+private:
+    // The design state: the window and its controls, hidden, no handler live.
+    void CreateControls();
+    // Every event to its handler, one line each.
+    void ConnectEvents();
 };
 
 extern TFrmQuillmere* FrmQuillmere;

@@ -95,6 +95,7 @@ void TForm::DoCreate() {
 }
 
 LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (destroying_ && ReachesHandlers(Msg)) return 0;
     LRESULT result = 0;
     if (RunMessageHandler(Msg, WParam, LParam, result)) return result;
     if (ReflectNotification(Msg, WParam, LParam, result)) return result;
@@ -110,8 +111,24 @@ LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
 }
 
+// OnDestroy may open a box, whose loop still delivers a close request ("End
+// task" posts one), menu commands, control notifications and application
+// messages (a tray icon's callback) to the window that is going away: from
+// WM_DESTROY on none of them runs a handler. Colour notifications still pass,
+// so the window paints as before while it is visible.
+bool TForm::ReachesHandlers(UINT Msg) const {
+    switch (Msg) {
+    case WM_CLOSE:
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEMOVE: return true;
+    default: return messageHandlers_.count(Msg) != 0;
+    }
+}
+
 bool TForm::RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
-    if (destroying_) return false;
     auto handler = messageHandlers_.find(Msg);
     if (handler == messageHandlers_.end()) return false;
     TMessage message{Msg, WParam, LParam, 0};
@@ -312,9 +329,12 @@ struct TaskWindows {
     std::vector<HWND> disabled;
 };
 
+// A form hidden now may be shown while the box is open (by a tray icon's
+// callback), so the forms are disabled whether shown or not.
 BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM Param) {
     auto* task = reinterpret_cast<TaskWindows*>(Param);
-    if (Window != task->except && IsWindowVisible(Window) && IsWindowEnabled(Window)) {
+    bool shownOrForm = IsWindowVisible(Window) || dynamic_cast<TForm*>(TWindow::FromHandle(Window));
+    if (Window != task->except && shownOrForm && IsWindowEnabled(Window)) {
         EnableWindow(Window, FALSE);
         task->disabled.push_back(Window);
     }

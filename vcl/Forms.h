@@ -66,6 +66,7 @@ private:
     LRESULT WmGetFont();
     LRESULT WmGetIcon(WPARAM Kind);
     LRESULT WmMouseMove(LPARAM LParam);
+    bool ReachesHandlers(UINT Msg) const;
     bool RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 
     ScopedFont font_;
@@ -74,8 +75,7 @@ private:
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::map<UINT, std::function<void()>> commandHandlers_;
     std::vector<std::function<void()>> stopsOnDestroy_;
-    // From WM_DESTROY on, application messages (a tray icon's callback, say)
-    // no longer reach the derived form's handlers.
+    // From WM_DESTROY on, no message reaches the derived form's handlers.
     bool destroying_ = false;
     HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;

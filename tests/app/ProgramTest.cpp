@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,11 +108,33 @@ std::string CopyWithEmptyIconGroup(const TempDir& folder, int groupId) {
     return copy;
 }
 
-TEST(QuillmereWithoutAPicture, ShowsTheErrorUnderTheTitleAndEnds) {
+// The program with its application window's class name emptied: the system
+// refuses to register a class without a name, so the application's own
+// start-up fails before its title is set.
+std::string CopyWithoutTheApplicationWindowClass(const TempDir& folder) {
+    std::string image = ReadWholeFile(QuillmereExe());
+    const std::string className("\0TApplication\0", 14);
+    size_t at = image.find(className);
+    if (at == std::string::npos || image.find(className, at + 1) != std::string::npos) return {};
+    image[at + 1] = '\0';
+    std::string copy = folder.file("Quillmere.exe");
+    WriteWholeFile(copy, image);
+    return copy;
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<std::string(const TempDir& folder)> makeCopy;
+    const char* message;
+};
+
+class BrokenCopy : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenCopy, ShowsTheErrorUnderTheTitleAndEnds) {
     ASSERT_EQ(TrayIconCount(), 0);
     TempDir built;
-    std::string exe = CopyWithEmptyIconGroup(built, 102);
-    ASSERT_FALSE(exe.empty()) << "cannot empty the icon group of a copy";
+    std::string exe = GetParam().makeCopy(built);
+    ASSERT_FALSE(exe.empty()) << "cannot break a copy of the program";
     Program program{exe};
     program.WriteIni("[Settings]\r\nMinimized=1\r\nfirstrun=0\r\n");
     program.Start();
@@ -119,7 +142,7 @@ TEST(QuillmereWithoutAPicture, ShowsTheErrorUnderTheTitleAndEnds) {
     MessageBoxInfo box = WaitForMessageBox(program.process().id());
     ASSERT_NE(box.window, nullptr) << "the program ended with nothing shown";
     EXPECT_EQ(box.caption, "Quillmere");
-    EXPECT_EQ(box.text, "The program's icon resource 102 is missing.");
+    EXPECT_EQ(box.text, GetParam().message);
     EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
     EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
     EXPECT_FALSE(AnyWindowVisible(program.process().id(), box.window));
@@ -129,6 +152,14 @@ TEST(QuillmereWithoutAPicture, ShowsTheErrorUnderTheTitleAndEnds) {
     EXPECT_EQ(program.process().ExitCode(), 1u);
     EXPECT_EQ(TrayIconCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Quillmere, BrokenCopy,
+    testing::Values(BrokenCase{"WithoutAPicture", [](const TempDir& folder) { return CopyWithEmptyIconGroup(folder, 102); },
+                               "The program's icon resource 102 is missing."},
+                    BrokenCase{"WithoutItsApplicationWindow", &CopyWithoutTheApplicationWindowClass,
+                               "Cannot register window class ."}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
 
 TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) {
     HWND form = StartAndFindForm();
@@ -252,6 +283,57 @@ protected:
         EXPECT_EQ(IsWindowVisible(form) != FALSE, visible);
         return windows;
     }
+
+    // In the tray watching a game folder, with a settings file that cannot be
+    // written, logged off: returns the save's error box, open while the
+    // window is being destroyed, and the icon still in the tray.
+    MessageBoxInfo LogOffFromTheTrayWithAFailingSave(HWND& form) {
+        system.write("UnrealTournament.exe", "MZ");
+        settings = "[Settings]\r\nUT System Folder=" + system.path() +
+                   "\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n";
+        program.WriteIni(settings);
+        // Run as root, Wine writes through the read-only attribute; a handle that
+        // refuses to share writing makes the save fail as it does for a user.
+        writeLock.reset(CreateFileA(program.IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(writeLock);
+        form = StartAndFindForm();
+        EXPECT_TRUE(WaitForTrayIconCount(1));
+
+        std::vector<HWND> windows = AskAndCancel(form);
+        // Told without waiting: the program answers only once its box is closed.
+        for (HWND window : windows) SendNotifyMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        MessageBoxInfo box = WaitForMessageBox(pid());
+        EXPECT_NE(box.window, nullptr) << "no error box";
+        EXPECT_EQ(box.caption, "Quillmere");
+        EXPECT_EQ(box.text, "Unable to write to " + program.IniPath() + ".");
+        EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_EQ(TrayIconCount(), 1);
+        return box;
+    }
+
+    // A run of the game while the box is open: no poll may notice it.
+    void PlayWhileTheBoxIsOpen() {
+        {
+            StandInGame game(system.path(), {.shots = {{16, 16}}});
+            Sleep(1500);
+            ASSERT_TRUE(game.Stop());
+        }
+        Sleep(1500);
+        EXPECT_FALSE(FileExists(system.file("shot1.jpg"))) << "swept while the window was being destroyed";
+    }
+
+    void ExpectEndedWithTheFileUnchanged(HWND box) {
+        ASSERT_TRUE(AnswerMessageBox(box, IDOK));
+        ExpectEndedWithCodeZero();
+        writeLock.reset();
+        EXPECT_EQ(ReadWholeFile(program.IniPath()), settings) << "the file changed";
+        EXPECT_TRUE(WaitForTrayIconCount(0));
+    }
+
+    TempDir system;
+    std::string settings;
+    ScopedHandle writeLock;
 };
 
 struct LogOffCase {
@@ -296,37 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The save's error box is open while the window is being destroyed, and the
 // icon is still in the tray: nothing may act on that window any more.
 TEST_F(LoggingOff, FromTheTrayWithAFailingSaveShowsTheErrorAndStillEnds) {
-    TempDir system;
-    system.write("UnrealTournament.exe", "MZ");
-    const std::string settings = "[Settings]\r\nUT System Folder=" + system.path() +
-                                 "\r\nMinimized=1\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n";
-    program.WriteIni(settings);
-    // Run as root, Wine writes through the read-only attribute; a handle that
-    // refuses to share writing makes the save fail as it does for a user.
-    ScopedHandle writeLock(CreateFileA(program.IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(writeLock);
-    HWND form = StartAndFindForm();
-    ASSERT_TRUE(WaitForTrayIconCount(1));
+    HWND form = nullptr;
+    MessageBoxInfo box = LogOffFromTheTrayWithAFailingSave(form);
+    ASSERT_NE(box.window, nullptr);
 
-    std::vector<HWND> windows = AskAndCancel(form);
-    // Told without waiting: the program answers only once its box is closed.
-    for (HWND window : windows) SendNotifyMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    MessageBoxInfo box = WaitForMessageBox(pid());
-    ASSERT_NE(box.window, nullptr) << "no error box";
-    EXPECT_EQ(box.caption, "Quillmere");
-    EXPECT_EQ(box.text, "Unable to write to " + program.IniPath() + ".");
-    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
-    EXPECT_EQ(TrayIconCount(), 1);
-
-    // A game run while the box is open: no poll notices it.
-    {
-        StandInGame game(system.path(), {.shots = {{16, 16}}});
-        Sleep(1500);
-        ASSERT_TRUE(game.Stop());
-    }
-    Sleep(1500);
-    EXPECT_FALSE(FileExists(system.file("shot1.jpg"))) << "swept while the window was being destroyed";
+    PlayWhileTheBoxIsOpen();
 
     TrayMouse(form, WM_LBUTTONDOWN);
     EXPECT_FALSE(WaitVisible(form, true, 1000)) << "a left click showed the window";
@@ -339,11 +395,23 @@ TEST_F(LoggingOff, FromTheTrayWithAFailingSaveShowsTheErrorAndStillEnds) {
     EXPECT_TRUE(program.process().Running());
     EXPECT_EQ(MessageBoxes(pid()), std::vector<HWND>{box.window});
 
-    ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
-    ExpectEndedWithCodeZero();
-    writeLock.reset();
-    EXPECT_EQ(ReadWholeFile(program.IniPath()), settings) << "the file changed";
-    EXPECT_TRUE(WaitForTrayIconCount(0));
+    ExpectEndedWithTheFileUnchanged(box.window);
+}
+
+// "End task" on a program that does not end at once posts a close request to
+// its window: taken by the going window, it would send it to the tray again
+// and start the game watch.
+TEST_F(LoggingOff, EndTaskWhileTheSaveErrorIsOpenChangesNothing) {
+    HWND form = nullptr;
+    MessageBoxInfo box = LogOffFromTheTrayWithAFailingSave(form);
+    ASSERT_NE(box.window, nullptr);
+
+    PostMessageA(form, WM_CLOSE, 0, 0);
+    PlayWhileTheBoxIsOpen();
+    EXPECT_FALSE(IsWindowVisible(form));
+    EXPECT_EQ(MessageBoxes(pid()), std::vector<HWND>{box.window});
+
+    ExpectEndedWithTheFileUnchanged(box.window);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+#include "tests/support/DialogWatcher.h"
+#include "tests/support/ScopedTestWin.h"
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
 #include "tools/shots/Shots.h"
+
+#include "base/ScopedWin.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,50 @@ TEST_F(InTray, TheMenuHoldsThreePlainItems) {
         // No "&" mnemonic and no "\t" shortcut text.
         EXPECT_STREQ(text, captions[index]);
     }
+}
+
+TEST_F(InTray, ALeftClickWhileABoxIsOpenShowsTheWindowDisabledUntilTheBoxCloses) {
+    bool shown = false;
+    bool enabledWhileOpen = true;
+    DialogWatcher watcher({}, [&](const DialogRecord&) {
+        TrayMouse(WM_LBUTTONDOWN);
+        shown = form->Visible();
+        enabledWhileOpen = IsWindowEnabled(form->Handle()) != FALSE;
+    });
+    Application->MessageBox("Wait", "Warning", MB_OK | MB_ICONWARNING);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(enabledWhileOpen) << "the window took input while the box was open";
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
+// On Windows a tray menu whose owner is not the foreground window stays open
+// after a click elsewhere; Wine closes it anyway, so what is checked is the
+// foreground window as the menu starts.
+HWND ownerOfTheStartingMenu = nullptr;
+HWND foregroundAtMenuStart = nullptr;
+
+LRESULT CALLBACK NoteForegroundAtMenuStart(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_INITMENUPOPUP && sent->hwnd == ownerOfTheStartingMenu)
+        foregroundAtMenuStart = GetForegroundWindow();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(InTray, TheMenuStartsWithItsOwnerInTheForeground) {
+    ScopedWindow other(CreateWindowExA(0, "STATIC", "Another program", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other.get());
+    ASSERT_EQ(GetForegroundWindow(), other.get());
+
+    ownerOfTheStartingMenu = form->Handle();
+    foregroundAtMenuStart = nullptr;
+    ScopedWindowsHook hook(SetWindowsHookExA(WH_CALLWNDPROC, &NoteForegroundAtMenuStart, nullptr, GetCurrentThreadId()));
+    ASSERT_TRUE(hook);
+    SetCursorPos(500, 400);
+    ASSERT_TRUE(RightClickIcon(PressEsc()).opened);
+    EXPECT_EQ(foregroundAtMenuStart, form->Handle());
+    ExpectStillInTray();
 }
 
 struct DismissCase {

@@ -178,6 +178,80 @@ TEST_F(ApplicationTest, AFormBeingDestroyedRunsNoMessageHandler) {
     EXPECT_EQ(handled, 1);
 }
 
+// What a box of OnDestroy still delivers to the form: "End task" posts a
+// close request, and a click or a menu choice made just before arrives late.
+struct LateMessageCase {
+    const char* name;
+    std::function<void(TTestForm& form, int& handled)> connect;
+    UINT msg;
+    std::function<WPARAM(TTestForm& form)> wParam;
+    std::function<LPARAM(TTestForm& form)> lParam;
+};
+
+class LateMessage : public ApplicationTest, public testing::WithParamInterface<LateMessageCase> {};
+
+TEST_P(LateMessage, RunsNoHandlerOfAFormBeingDestroyed) {
+    const LateMessageCase& c = GetParam();
+    int handled = 0;
+    c.connect(*form, handled);
+    auto send = [&] { SendMessageA(form->Handle(), c.msg, c.wParam(*form), c.lParam(*form)); };
+    send();
+    ASSERT_EQ(handled, 1) << "the message does not reach its handler";
+    bool alive = false;
+    form->OnDestroy = [&](TObject*) {
+        send();
+        alive = IsWindow(form->Button.Handle()) != FALSE;
+    };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(alive) << "the controls went before OnDestroy ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, LateMessage,
+    testing::Values(
+        LateMessageCase{"CloseRequest",
+                        [](TTestForm& form, int& handled) {
+                            form.OnClose = [&handled](TObject*, TCloseAction& action) {
+                                ++handled;
+                                action = TCloseAction::caNone;
+                            };
+                        },
+                        WM_CLOSE, [](TTestForm&) -> WPARAM { return 0; }, [](TTestForm&) -> LPARAM { return 0; }},
+        LateMessageCase{"MenuCommand",
+                        [](TTestForm& form, int& handled) { form.Open.OnClick = [&handled](TObject*) { ++handled; }; },
+                        WM_COMMAND, [](TTestForm& form) -> WPARAM { return form.Open.Id(); },
+                        [](TTestForm&) -> LPARAM { return 0; }},
+        LateMessageCase{"ButtonClicked",
+                        [](TTestForm& form, int& handled) { form.Button.OnClick = [&handled](TObject*) { ++handled; }; },
+                        WM_COMMAND, [](TTestForm&) -> WPARAM { return MAKEWPARAM(104, BN_CLICKED); },
+                        [](TTestForm& form) { return reinterpret_cast<LPARAM>(form.Button.Handle()); }},
+        LateMessageCase{"MouseMove",
+                        [](TTestForm& form, int& handled) {
+                            form.OnMouseMove = [&handled](TObject*, int, int) { ++handled; };
+                        },
+                        WM_MOUSEMOVE, [](TTestForm&) -> WPARAM { return 0; },
+                        [](TTestForm&) -> LPARAM { return MAKELPARAM(5, 5); }}),
+    [](const testing::TestParamInfo<LateMessageCase>& info) { return info.param.name; });
+
+// A tray icon's callback can show a hidden form while a box is open: it must
+// not take input before the box is answered.
+TEST_F(ApplicationTest, AFormShownWhileABoxIsOpenStaysDisabledUntilItCloses) {
+    form->Hide();
+    bool shown = false;
+    bool enabledWhileOpen = true;
+    DialogWatcher watcher({}, [&](const DialogRecord&) {
+        form->Show();
+        shown = form->Visible();
+        enabledWhileOpen = IsWindowEnabled(form->Handle()) != FALSE;
+    });
+    Application->MessageBox("Wait", "Warning", MB_OK);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(enabledWhileOpen);
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
 TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
     TTimer timer;
     std::vector<bool> boxOpenAtTick;
