@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quillmere.exe from a clean state and writes the download for players:
 #   dist/Quillmere-<version>-win32.zip  Quillmere.exe, the player's guide
-#                                       Quillmere.txt and the licences of what
-#                                       is linked into the exe
+#                                       Quillmere.txt, its licence LICENSE.txt
+#                                       and, in licenses/, those of what is
+#                                       linked into the exe
 #   dist/SHA256SUMS
 # The build folder is $QUILLMERE_BUILD/package (default build/package); both
 # it and dist/ are made afresh. Every build of one commit gives the same bytes
@@ -31,10 +32,19 @@ exe=$pkg/win/app/Quillmere.exe
 # The checks of the test suite that need no Wine, on the exe that ships.
 cmake -DEXE="$exe" -DOBJDUMP=i686-w64-mingw32-objdump -P "$root/tests/CheckImports.cmake" >/dev/null
 cmake -DEXE="$exe" "-DFOLDERS=$root|$pkg" -P "$root/tests/CheckReproducible.cmake" >/dev/null
+cmake -DEXE="$exe" -DOBJDUMP=i686-w64-mingw32-objdump -P "$root/tests/resources/CheckStripped.cmake" >/dev/null
 
 stage=$pkg/stage
 mkdir -p "$stage"
-sed "s/@VERSION@/$version/" "$root/docs/Quillmere.txt" | sed 's/$/\r/' >"$stage/Quillmere.txt"
+# Players read the texts in the zip with Windows tools: CRLF line endings and
+# the .txt extension, after a file's own name where other texts refer to it.
+to_windows_text() {
+  sed 's/\r$//; s/$/\r/' "$1" >"$2"
+  [ -s "$2" ] || { echo "package: $1 gave an empty text" >&2; exit 1; }
+}
+sed "s/@VERSION@/$version/" "$root/docs/Quillmere.txt" >"$stage/guide"
+to_windows_text "$stage/guide" "$stage/Quillmere.txt"
+to_windows_text "$root/LICENSE" "$stage/LICENSE.txt"
 
 # The licence texts of the static runtime come from the Debian packages that
 # hold the libraries the compiler links.
@@ -50,15 +60,30 @@ for lib in libgcc.a libgcc_eh.a; do
   [ "$(copyright_of $lib)" -ef "$gcc_copyright" ] || { echo "package: $lib has another licence file" >&2; exit 1; }
 done
 [ "$(copyright_of libwinpthread.a)" -ef "$mingw_copyright" ] || { echo "package: libwinpthread.a has another licence file" >&2; exit 1; }
+# Debian's copyright files point at /usr/share/common-licenses for the GPL, and
+# the GCC one holds the runtime exception among other texts: a Windows player
+# gets both as texts of their own.
+sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/^requirements of the license of GCC\.$/p' "$gcc_copyright" >"$stage/exception"
+grep -q '^requirements of the license of GCC\.$' "$stage/exception" \
+  || { echo "package: no GCC Runtime Library Exception in $gcc_copyright" >&2; exit 1; }
+to_windows_text "$stage/exception" "$stage/GCC-RUNTIME-LIBRARY-EXCEPTION.txt"
+to_windows_text /usr/share/common-licenses/GPL-3 "$stage/GPL-3.txt"
+to_windows_text "$gcc_copyright" "$stage/gcc-copyright.txt"
+to_windows_text "$mingw_copyright" "$stage/mingw-w64-copyright.txt"
+to_windows_text "$pkg/deps/jpeg/licenses/LICENSE.md" "$stage/LICENSE.md.txt"
+to_windows_text "$pkg/deps/jpeg/licenses/README.ijg" "$stage/README.ijg.txt"
 
 zip=$dist/Quillmere-$version-win32.zip
 mkdir -p "$dist"
 python3 "$root/scripts/write-zip.py" "$zip" "$SOURCE_DATE_EPOCH" \
   "Quillmere.exe=$exe" \
   "Quillmere.txt=$stage/Quillmere.txt" \
-  "licenses/libjpeg-turbo-LICENSE.md=$pkg/deps/jpeg/licenses/LICENSE.md" \
-  "licenses/libjpeg-turbo-README.ijg=$pkg/deps/jpeg/licenses/README.ijg" \
-  "licenses/gcc-runtime-copyright.txt=$gcc_copyright" \
-  "licenses/mingw-w64-copyright.txt=$mingw_copyright"
+  "LICENSE.txt=$stage/LICENSE.txt" \
+  "licenses/libjpeg-turbo/LICENSE.md.txt=$stage/LICENSE.md.txt" \
+  "licenses/libjpeg-turbo/README.ijg.txt=$stage/README.ijg.txt" \
+  "licenses/gcc-runtime/GPL-3.txt=$stage/GPL-3.txt" \
+  "licenses/gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION.txt=$stage/GCC-RUNTIME-LIBRARY-EXCEPTION.txt" \
+  "licenses/gcc-runtime/copyright.txt=$stage/gcc-copyright.txt" \
+  "licenses/mingw-w64/copyright.txt=$stage/mingw-w64-copyright.txt"
 (cd "$dist" && sha256sum "$(basename "$zip")" >SHA256SUMS)
 cat "$dist/SHA256SUMS"

@@ -11,7 +11,13 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick xdotool python3
   clang libclang-rt-14-dev libjpeg62-turbo-dev libgtest-dev
+  python3-yaml
 )
+# The workflow linter runs on Node.js (scripts/lint-workflows.sh). A Node.js
+# from elsewhere brings its own npm, which Debian's npm package conflicts with.
+if ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillmere and its tests, and runs every test
-# under Wine on a virtual X display of its own. First the parts that touch no
-# Win32 API are built natively with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer into $QUILLMERE_BUILD/native, and their tests and
-# bounded fuzzer runs go first.
+# Installs what is missing, builds Quillmere and its tests, lints the release
+# workflow, and runs every test under Wine on a virtual X display of its own.
+# First the parts that touch no Win32 API are built natively with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer into $QUILLMERE_BUILD/native,
+# and their tests and bounded fuzzer runs go first.
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
 source "$(dirname "$0")/common.sh"
 
 bash "$root/scripts/build.sh"
+bash "$root/scripts/lint-workflows.sh"
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build/native" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \

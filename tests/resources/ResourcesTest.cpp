@@ -159,6 +159,17 @@ TEST(ProgramIcon, IsTheFirstIconGroup) {
     EXPECT_EQ(names.front(), static_cast<ULONG_PTR>(IDI_MAINICON));
 }
 
+// Without a manifest Windows virtualizes Quillmere's file access as it does
+// the game's, so with the game under Program Files both see the same files.
+TEST(ProgramManifest, IsAbsent) {
+    HMODULE exe = LoadLibraryExA(QUILLMERE_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    std::vector<ULONG_PTR> names;
+    EnumResourceNamesA(exe, RT_MANIFEST, CollectResourceName, reinterpret_cast<LONG_PTR>(&names));
+    FreeLibrary(exe);
+    EXPECT_TRUE(names.empty()) << "the exe has " << names.size() << " manifest resource(s)";
+}
+
 class ProgramVersion : public testing::Test {
 protected:
     void SetUp() override {

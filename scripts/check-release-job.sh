@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs the release workflow's package job here, as the host would in its
+# Debian 12 container: its run steps in order, in a fresh clone of the
+# checkout's HEAD (standing in for the checkout action), as root. Then checks
+# that the files its upload steps name are there, packages a second fresh clone
+# with scripts/package.sh alone, and compares the two dist/ folders byte for
+# byte. Exit code 0 when they are identical.
+source "$(dirname "$0")/common.sh"
+
+job=package
+work=$(mktemp -d /tmp/qm-release.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+commit=$(git -C "$root" rev-parse HEAD)
+
+clone() {
+  git clone -q --no-local "$root" "$1"
+  git -C "$1" checkout -q "$commit"
+}
+
+# One line per step: "run<TAB>script as JSON", "upload<TAB>path" or
+# "uses<TAB>action"; from the clone's own workflow.
+steps_of() {
+  python3 - "$1" "$job" <<'PY'
+import json, sys, yaml
+steps = yaml.safe_load(open(sys.argv[1]))["jobs"][sys.argv[2]]["steps"]
+for step in steps:
+    if "run" in step:
+        print("run\t" + json.dumps(step["run"]))
+    elif step["uses"].startswith("actions/upload-artifact@"):
+        print("upload\t" + step["with"]["path"])
+    else:
+        print("uses\t" + step["uses"])
+PY
+}
+
+job_clone=$work/job
+clone "$job_clone"
+start=$SECONDS
+while IFS=$'\t' read -r kind value; do
+  case $kind in
+    run)
+      script=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1]))' "$value")
+      echo "run: $script"
+      (cd "$job_clone" && env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH CI=true GITHUB_WORKSPACE="$job_clone" \
+        bash -e -o pipefail -c "$script") >>"$work/job.log" 2>&1 \
+        || { tail -n 30 "$work/job.log" >&2; echo "check-release-job: the step failed: $script" >&2; exit 1; }
+      ;;
+    upload)
+      [ -e "$job_clone/$value" ] || { echo "check-release-job: nothing to upload at $value" >&2; exit 1; }
+      echo "upload: $value"
+      ;;
+    uses)
+      echo "uses: $value (the fresh clone stands for it)"
+      ;;
+  esac
+done < <(steps_of "$job_clone/.github/workflows/release.yml")
+echo "the $job job's steps: $((SECONDS - start)) s"
+
+package_clone=$work/package
+clone "$package_clone"
+env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH bash "$package_clone/scripts/package.sh" >"$work/package.log" 2>&1 \
+  || { tail -n 30 "$work/package.log" >&2; echo "check-release-job: package.sh failed" >&2; exit 1; }
+
+status=0
+if [ "$(cd "$job_clone/dist" && ls)" != "$(cd "$package_clone/dist" && ls)" ]; then
+  echo "DIFFERENT: the dist folders hold other files" >&2
+  status=1
+fi
+for f in $(cd "$package_clone/dist" && ls); do
+  if cmp -s "$job_clone/dist/$f" "$package_clone/dist/$f"; then
+    echo "identical: $f ($(stat -c %s "$job_clone/dist/$f") bytes, sha256 $(sha256sum <"$job_clone/dist/$f" | cut -d' ' -f1))"
+  else
+    echo "DIFFERENT: $f" >&2
+    status=1
+  fi
+done
+exit $status
