@@ -12,6 +12,7 @@
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
+#include "tests/support/ImagingFiles.h"
 #include "ui/FrmQuillmere.h"
 
 #include <windows.h>
