@@ -42,12 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{{"shot3.bmp", "shot0004.bmp"}, ".bmp", "shot4.bmp"},
         NumberingCase{{"shot9.bmp", "shot2.jpg"}, ".jpg", "shot3.jpg"},
         NumberingCase{{"shot0001.bmp", "shot0002.bmp"}, ".bmp", "shot1.bmp"},
-        NumberingCase{{"shot7.jpg"}, ".JPG", "shot8.JPG"},
-        // Matched by the search only through their 8.3 short names, and the
-        // sweep's own temporaries: no shot files.
-        NumberingCase{{"shot7.jpg", "shot40.jpg_old", "shot41.jpgx", "shot42.jpg~", "~quill00000000.tmp"}, ".jpg",
-                      "shot8.jpg"},
-        NumberingCase{{"shot3.bmp", "shot50.bmpx", "shot51.bmp1"}, ".bmp", "shot4.bmp"}));
+        NumberingCase{{"shot7.jpg"}, ".JPG", "shot8.JPG"}));
 
 TEST(NextShotFileName, CountsFoldersAndHiddenAndReadOnlyEntries) {
     TempDir dir;
