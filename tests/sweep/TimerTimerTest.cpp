@@ -962,36 +962,48 @@ TEST_F(SweepTest, LockThatCannotBeOpenedCountsAsHeldByAnotherCopy) {
 }
 
 // Wine's tray sends its clicks, so one can arrive inside the sweep's own
-// Shell_NotifyIconA call: it does nothing there, the window stays hidden
-// and the icon stays up.
+// Shell_NotifyIconA call: it does nothing there, the window stays hidden,
+// the icon stays up and no menu opens.
+bool menuOpenedInsideTheSweep = false;
+
+// Runs in the modal loop of a menu that the click opened, and closes it, so
+// that the test goes on to fail rather than wait for a user.
+void CALLBACK CloseAnOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND menu = FindWindowA("#32768", nullptr);
+    if (menu && IsWindowVisible(menu)) {
+        menuOpenedInsideTheSweep = true;
+        EndMenu();
+    }
+}
+
 TEST_F(SweepTest, TrayClicksDuringTheSweepDoNothing) {
-    game.write("shot0000.bmp", Screenshot(1, 2, 3));
     for (UINT click : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
         SCOPED_TRACE(click);
         game.write("shot0000.bmp", Screenshot(1, 2, 3));
-        std::vector<std::string> menus;
+        menuOpenedInsideTheSweep = false;
+        bool clicked = false;
         DialogWatcher watcher;
         {
             ShellCallRecorder shell([&] {
-                SendMessageA(form->TrayIconData.hWnd, kTrayIconMessage, 1, click);
-                // A menu opened by the click would be open now; it is closed
-                // so that the sweep can go on.
-                HWND menu = FindWindowA("#32768", nullptr);
-                if (menu && IsWindowVisible(menu)) {
-                    menus.push_back("open");
-                    EndMenu();
+                // Once: a click handled here would make tray calls of its own.
+                if (!clicked) {
+                    clicked = true;
+                    UINT_PTR closer = SetTimer(nullptr, 0, 50, CloseAnOpenMenu);
+                    SendMessageA(form->TrayIconData.hWnd, kTrayIconMessage, 1, click);
+                    KillTimer(nullptr, closer);
                 }
                 return std::string();
             });
             PlayAndQuit();
         }
-        EXPECT_TRUE(menus.empty()) << "the tray menu opened inside the sweep";
+        EXPECT_TRUE(clicked);
+        EXPECT_FALSE(menuOpenedInsideTheSweep) << "the tray menu opened inside the sweep";
         EXPECT_FALSE(form->Visible());
         EXPECT_TRUE(WaitForTrayIconCount(1));
         EXPECT_EQ(Tip(), "Quillmere");
         EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
     }
-    // Outside a sweep the click works as ever.
+// Outside a sweep the click works as ever.
     SendMessageA(form->TrayIconData.hWnd, kTrayIconMessage, 1, WM_LBUTTONDOWN);
     EXPECT_TRUE(form->Visible());
 }
