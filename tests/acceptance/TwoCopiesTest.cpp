@@ -319,19 +319,28 @@ protected:
             }
 
             ASSERT_NO_FATAL_FAILURE(PlayOnce(game.path()));
-            // Kill points spread over the sweep: as an output is being
-            // written, or once some screenshots are done. Should the sweep
-            // outrun the watch, the kill lands after it, and all must hold
-            // just the same.
-            WaitUntil([&] {
-                const size_t now = ScreenshotNames(game.path()).size();
+            // Kill points spread over the sweep: as the first or the fourth
+            // output appears, or once some screenshots are done. Should the
+            // sweep outrun the watch, the kill lands after it, and all must
+            // hold just the same. Watched closely: a copy takes milliseconds.
+            const std::vector<std::string> before = Names(outputFolder);
+            auto newEntries = [&] {
+                size_t count = 0;
+                for (const std::string& name : Names(outputFolder))
+                    count += std::find(before.begin(), before.end(), name) == before.end();
+                return count;
+            };
+            for (ULONGLONG deadline = GetTickCount64() + 20000; GetTickCount64() < deadline; Sleep(1)) {
+                const size_t left = ScreenshotNames(game.path()).size();
+                bool now = false;
                 switch (round % 4) {
-                    case 0: return !Temporaries(outputFolder).empty();
-                    case 1: return now <= kShots - 2;
-                    case 2: return now <= kShots / 2;
-                    default: return now <= 2;
+                    case 0: now = newEntries() >= 1; break;
+                    case 1: now = left <= kShots - 2; break;
+                    case 2: now = newEntries() >= 4; break;
+                    default: now = left <= 2; break;
                 }
-            }, 20000);
+                if (now) break;
+            }
             killed.process().Kill();
             ASSERT_TRUE(killed.process().WaitForExit());
             const size_t left = ScreenshotNames(game.path()).size();
