@@ -28,7 +28,7 @@ constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
 
-enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, SomeFailed, Failed };
+enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
 
 // Wine's tray delivers a click with a sent message, which the sweep's own
 // Shell_NotifyIconA call would handle in the middle of the sweep, the lock
@@ -81,7 +81,8 @@ SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::
             failed = ConvertScreenshots(GameFolder, names, outputFolder, quality);
         }
         Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
-        return failed ? SweepOutcome::SomeFailed : SweepOutcome::Done;
+        // The screenshots that failed on their own are told of once, now.
+        return failed ? SweepOutcome::Failed : SweepOutcome::Done;
     } catch (...) {
         Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
         return SweepOutcome::Failed;
@@ -132,7 +133,6 @@ void TFrmQuillmere::TimerTimer(TObject*) {
         case SweepOutcome::AnotherCopySweeps: return;
         case SweepOutcome::GameFolderInvalid: return FolderFailed(*this, kGameFolderMessage);
         case SweepOutcome::TargetFolderInvalid: return FolderFailed(*this, kTargetFolderMessage);
-        case SweepOutcome::SomeFailed:
         case SweepOutcome::Failed:
             return SweepFailed(*this,
                                action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
