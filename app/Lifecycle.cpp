@@ -60,13 +60,12 @@ void TFrmQuillmere::FormClose(TObject*, TCloseAction& Action) {
     Timer.SetInterval(static_cast<UINT>(std::clamp(SpinEditTimerInterVal.Value(), SpinEditTimerInterVal.MinValue(),
                                                    SpinEditTimerInterVal.MaxValue())));
 
-    if (!IsValidGameFolder(EditUtSystemFolder.Text())) {
-        AskToRespecifyOrQuit(kGameFolderQuestion);
-        return;
-    }
-    if (FolderNeedsOf(chosen).targetFolder && !IsValidTargetFolder(EditCopyScreenshotsFolder.Text())) {
-        AskToRespecifyOrQuit(kTargetFolderQuestion);
-        return;
+    // The game folder is asked for whatever the action, none chosen included.
+    switch (FindInvalidFolder(chosen, {.gameFolder = true, .targetFolder = FolderNeedsOf(chosen).targetFolder},
+                              EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
+        case InvalidFolder::GameFolder: return AskToRespecifyOrQuit(kGameFolderQuestion);
+        case InvalidFolder::TargetFolder: return AskToRespecifyOrQuit(kTargetFolderQuestion);
+        case InvalidFolder::None: break;
     }
 
     Hide();

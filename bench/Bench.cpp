@@ -13,6 +13,7 @@
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
+#include "tests/support/ImagingFiles.h"
 #include "ui/FrmQuillmere.h"
 
 #include <windows.h>

@@ -4,6 +4,7 @@
 #include "bench/Files.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
+#include "tests/support/ImagingFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "tools/shots/Shots.h"
 

@@ -51,7 +51,10 @@ int ConvertAndRecordMemory(const std::string& bmpPath, const std::string& jpgPat
     CountersAround counters;
     counters.before = ReadMemoryCounters();
     ConversionBuffers buffers;
-    WriteJpegFile(ReadBitmapFile(bmpPath, buffers), jpgPath, kQuality, buffers);
+    // The sweep's writer never replaces the output of an earlier size.
+    DeleteFileA(jpgPath.c_str());
+    if (!WriteJpegFile(ReadBitmapFile(bmpPath, buffers), jpgPath, kQuality, buffers))
+        throw std::runtime_error("cannot create " + jpgPath);
     counters.after = ReadMemoryCounters();
     counters.during = counters.after;
     Record(resultPath, counters);

@@ -37,12 +37,6 @@ private:
 
 }  // namespace
 
-Bitmap ReadBitmapFile(const std::string& path) {
-    ConversionBuffers buffers;
-    ReadBitmapFile(path, buffers);
-    return std::move(buffers.picture);
-}
-
 const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -56,42 +50,30 @@ const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers
 
 namespace {
 
-// The whole output in one write; the sweep deletes the source as soon as
-// this returns, so it is flushed to the disk too.
+// The whole output in one write; the sweep deletes the source once the output
+// has its name, so it is flushed to the disk too.
 void WriteWhole(HANDLE file, std::span<const uint8_t> jpeg) {
     if (jpeg.empty()) return;
     DWORD written = 0;
     if (!WriteFile(file, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
         written != jpeg.size()) {
-        throw ImagingError("Stream write error");
+        throw OutputFileError("Stream write error");
     }
-    if (!FlushFileBuffers(file)) throw ImagingError("Stream write error");
+    if (!FlushFileBuffers(file)) throw OutputFileError("Stream write error");
 }
 
 }  // namespace
 
-void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
-    ConversionBuffers buffers;
-    WriteJpegFile(bitmap, path, quality, buffers);
-}
-
-void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
-    ScopedHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw ImagingError("Cannot create file " + path);
-    WriteWhole(file.get(), EncodeJpeg(bitmap, quality, buffers.jpeg));
-}
-
-bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
+bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
+    // Encoded before the file exists, so that a libjpeg error leaves none.
+    std::span<const uint8_t> jpeg = EncodeJpeg(bitmap, quality, buffers.jpeg);
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-        throw ImagingError("Cannot create file " + path);
+        throw OutputFileError("Cannot create file " + path);
     }
-    // A libjpeg error leaves the empty file, as WriteJpegFile does.
-    std::span<const uint8_t> jpeg = EncodeJpeg(bitmap, quality, buffers.jpeg);
     ScopedNewFile output(path, std::move(file));
     WriteWhole(output.handle(), jpeg);
     output.Keep();

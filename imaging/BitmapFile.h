@@ -1,6 +1,7 @@
 #pragma once
 // Screenshot files: a Windows bitmap in, a baseline JFIF file out. Failures
-// are ImagingError (Bitmap.h) with the message of the failure.
+// are ImagingError (Bitmap.h) with the message of the failure; a failure of
+// the output file itself is the OutputFileError below.
 
 #include "imaging/Bitmap.h"
 
@@ -17,21 +18,22 @@ struct ConversionBuffers {
     std::vector<uint8_t> jpeg;
 };
 
+// The output could not be created, written or flushed: whatever picture comes
+// next would fail the same way (a full disk, a folder that refuses files).
+class OutputFileError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};
+
 // Opens path shared for reading only (others may read it, not write it) and
-// decodes it. A 0-byte file gives the empty Bitmap.
-Bitmap ReadBitmapFile(const std::string& path);
-// The same into buffers.picture, which it returns.
+// decodes it into buffers.picture, which it returns. A 0-byte file gives the
+// empty Bitmap.
 const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers);
 
-// Creates path (replacing any file of that name, not shared), encodes the
-// bitmap at quality 0..100 and writes the whole output in one write. An empty
-// bitmap leaves a 0-byte file.
-void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality);
-// The same with the output encoded into buffers.jpeg; bitmap may be
-// buffers.picture.
-void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers);
-
-// As WriteJpegFile, but never replaces: returns false, creating nothing, when
-// a file of that name exists already. A write or flush that fails deletes
-// what it stored before the error goes on.
-bool WriteNewJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers);
+// Encodes the bitmap at quality 0..100 into buffers.jpeg (bitmap may be
+// buffers.picture), and only then creates path, not shared, writes the whole
+// output in one write and flushes it. Never replaces: returns false, creating
+// nothing, when a file of that name exists already. An encoding error creates
+// no file; a write or flush that fails deletes what it stored before the
+// OutputFileError goes on. An empty bitmap leaves a 0-byte file.
+bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers);

@@ -63,9 +63,9 @@ void TFrmQuillmere::SaveSettings() {
 // A start minimized to the tray with folders that the chosen action cannot
 // use would only lead to warnings, so the next start shows the window instead.
 void TFrmQuillmere::FormDestroy(TObject*) {
-    FolderNeeds needs = FolderNeedsOf(ChosenAction());
-    if ((needs.gameFolder && !IsValidGameFolder(EditUtSystemFolder.Text())) ||
-        (needs.targetFolder && !IsValidTargetFolder(EditCopyScreenshotsFolder.Text()))) {
+    SweepAction chosen = ChosenAction();
+    if (FindInvalidFolder(chosen, FolderNeedsOf(chosen), EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text()) !=
+        InvalidFolder::None) {
         ChkBoxStartupMinimized.SetChecked(false);
     }
     SaveSettings();

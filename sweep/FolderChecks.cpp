@@ -2,6 +2,44 @@
 
 #include "base/ScopedWin.h"
 
+#include <cstring>
+
+namespace {
+
+// The longest name NextShotPath can give, with either extension.
+constexpr size_t kLongestShotNameLength = std::strlen("shot2147483647.jpg");
+
+FolderNeeds OutputFolderOf(SweepAction action) {
+    switch (action) {
+        case SweepAction::ConvertInPlace: return {.gameFolder = true};
+        case SweepAction::ConvertAndMove:
+        case SweepAction::MoveUnconverted: return {.targetFolder = true};
+        case SweepAction::DoNothing:
+        case SweepAction::NoneChosen: break;
+    }
+    return {};
+}
+
+// The copy succeeds past MAX_PATH but the ANSI calls that flush, rename and
+// delete refuse such paths (error 206), so an output there would stay beside
+// its source at every sweep.
+bool LeavesRoomForEveryShotName(const std::string& folder) {
+    return folder.size() + 1 + kLongestShotNameLength <= MAX_PATH - 1;
+}
+
+std::string WithoutTrailingSeparators(std::string folder) {
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+}
+
+bool IsSameFolder(const std::string& a, const std::string& b) {
+    std::string left = WithoutTrailingSeparators(a), right = WithoutTrailingSeparators(b);
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, left.data(), static_cast<int>(left.size()),
+                          right.data(), static_cast<int>(right.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
 FolderNeeds FolderNeedsOf(SweepAction action) {
     switch (action) {
         case SweepAction::ConvertInPlace: return {.gameFolder = true};
@@ -22,4 +60,18 @@ bool IsValidGameFolder(const std::string& folder) {
 bool IsValidTargetFolder(const std::string& folder) {
     DWORD attributes = GetFileAttributesA(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+InvalidFolder FindInvalidFolder(SweepAction action, FolderNeeds checked, const std::string& gameFolder,
+                                const std::string& targetFolder) {
+    FolderNeeds output = OutputFolderOf(action);
+    if (checked.gameFolder &&
+        (!IsValidGameFolder(gameFolder) || (output.gameFolder && !LeavesRoomForEveryShotName(gameFolder))))
+        return InvalidFolder::GameFolder;
+    if (checked.targetFolder &&
+        (!IsValidTargetFolder(targetFolder) || (output.targetFolder && !LeavesRoomForEveryShotName(targetFolder)) ||
+         // Every shot would come back under a new number at every sweep.
+         (action == SweepAction::MoveUnconverted && IsSameFolder(targetFolder, gameFolder))))
+        return InvalidFolder::TargetFolder;
+    return InvalidFolder::None;
 }

@@ -19,3 +19,12 @@ bool IsValidGameFolder(const std::string& folder);
 
 // The target folder must exist as a folder.
 bool IsValidTargetFolder(const std::string& folder);
+
+enum class InvalidFolder { None, GameFolder, TargetFolder };
+
+// The first of the checked folders (game folder first) that the action
+// cannot use: the game folder must hold the game, the target folder must
+// exist, the output folder must leave room for the longest shot name within
+// MAX_PATH, and moving unconverted must not move into the game folder itself.
+InvalidFolder FindInvalidFolder(SweepAction action, FolderNeeds checked, const std::string& gameFolder,
+                                const std::string& targetFolder);

@@ -4,7 +4,7 @@
 #include "imaging/BitmapFile.h"
 #include "sweep/NextShotFileName.h"
 
-#include <stdexcept>
+#include <cstdio>
 
 // Every name is taken before the first is handled, in the order the search
 // gives them: a moved shot<N>.bmp written back into the searched folder
@@ -16,103 +16,179 @@ std::vector<std::string> ListScreenshots(const std::string& gameFolder) {
     ScopedFindHandle search(FindFirstFileA((gameFolder + "\\shot*.bmp").c_str(), &found));
     if (!search) return names;
     do {
-        names.emplace_back(found.cFileName);
+        if (IsShotName(found.cFileName, ".bmp")) names.emplace_back(found.cFileName);
     } while (FindNextFileA(search.get(), &found));
     return names;
 }
 
 namespace {
 
-// An output name comes from a fresh scan, so it is taken only when something
-// else wrote it since (another copy of the program, say); the scan then runs
-// again. Nothing that is there is ever replaced.
-constexpr int kNameAttempts = 100;
+// "~quill" and eight hex digits, ".tmp": no scan of the program matches it,
+// by its long or its short name, and it is no longer than the longest shot
+// name, so the folder check's room for that covers it too.
+constexpr char kTemporaryPrefix[] = "~quill";
+constexpr char kTemporaryExtension[] = ".tmp";
+constexpr size_t kTemporaryDigits = 8;
 
-// write(path) returns false when path exists already.
-template <class Write>
-void WriteUnderNextFreeName(const std::string& folder, const char* extension, Write write) {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
-        if (write(NextShotPath(folder, extension))) return;
-    throw std::runtime_error("Each free name in " + folder + " was taken before it could be written");
+bool IsTemporaryName(const std::string& name) {
+    constexpr size_t prefix = sizeof kTemporaryPrefix - 1, extension = sizeof kTemporaryExtension - 1;
+    if (name.size() != prefix + kTemporaryDigits + extension) return false;
+    if (name.compare(0, prefix, kTemporaryPrefix) != 0) return false;
+    if (name.compare(prefix + kTemporaryDigits, extension, kTemporaryExtension) != 0) return false;
+    for (size_t i = prefix; i < prefix + kTemporaryDigits; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
 }
 
+std::string TemporaryPath(const std::string& folder, unsigned number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%08X%s", kTemporaryPrefix, number, kTemporaryExtension);
+    return folder + "\\" + name;
+}
+
+// A name is taken only when something else wrote it since it was chosen
+// (another copy of the program, say); the next one is tried. Nothing that
+// is there is ever replaced.
+constexpr unsigned kNameAttempts = 100;
+
 bool IsNameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// create(path) writes the whole output to path and returns false, creating
+// nothing, when path exists already. Returns the temporary, owned until it
+// is published.
+template <class Create>
+ScopedNewFile CreateTemporary(const std::string& folder, Create create) {
+    for (unsigned number = 0; number < kNameAttempts; ++number) {
+        std::string path = TemporaryPath(folder, number);
+        if (create(path)) return ScopedNewFile(path);
+    }
+    throw OutputFailure("Each temporary name in " + folder + " is taken");
+}
+
+// Gives the finished temporary the next free shot name by a rename that
+// never replaces a file; a name taken meanwhile means a fresh scan.
+std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& temporaryPath,
+                                     const std::string& folder, const char* extension) {
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string path = NextShotPath(folder, extension);
+        if (MoveFileExA(temporaryPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            temporary.Keep();
+            return path;
+        }
+        if (!IsNameTaken(GetLastError())) throw OutputFailure("Cannot rename " + temporaryPath + " to " + path);
+    }
+    throw OutputFailure("Each free name in " + folder + " was taken before it could be written");
+}
 
 // Another program took the screenshot away between the listing and now.
 bool Vanished(const std::string& path) {
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// CopyFileA returns while the copy may still be only in the cache; the source
-// is deleted only once the copy is on the disk. Flushing needs a handle with
-// write access, which a read-only copy (CopyFileA carries the attribute over)
+// A source that cannot be deleted (read-only, held open by a viewer) would be
+// handled again at every sweep, each time with one more output: its output
+// goes again and the screenshot counts as failed. Returns whether the
+// screenshot is done.
+bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& output) {
+    if (DeleteFileA(source.c_str()) || Vanished(source)) return true;
+    ScopedNewFile takenBack(output);
+    return false;
+}
+
+// CopyFileA returns while the copy may still be only in the cache; it is
+// named only once it is on the disk. Flushing needs a handle with write
+// access, which a read-only copy (CopyFileA carries the attribute over)
 // refuses, so the attribute is lifted while the copy is flushed.
 void FlushToDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("Cannot find the copy " + path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw OutputFailure("Cannot find the copy " + path);
     bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
     if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-        throw std::runtime_error("Cannot open the copy " + path);
-    ScopedHandle copy(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        throw OutputFailure("Cannot open the copy " + path);
+    ScopedHandle copy(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     bool flushed = copy && FlushFileBuffers(copy.get());
     copy.reset();
     if (readOnly) SetFileAttributesA(path.c_str(), attributes);
-    if (!flushed) throw std::runtime_error("Cannot flush the copy " + path);
+    if (!flushed) throw OutputFailure("Cannot flush the copy " + path);
 }
 
 // CopyFileA reads a file that another program still has open for writing
 // (the game still writing a shot), so it would copy a shot cut short and
 // report success. Holding the source open for reading, with only reading and
 // deleting shared, refuses such a writer, as reading a bitmap does.
-// Empty when the file has vanished.
-ScopedHandle OpenAgainstWriters(const std::string& path) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file && GetLastError() != ERROR_FILE_NOT_FOUND) throw std::runtime_error("Cannot open file " + path);
-    return file;
+enum class SourceState { Held, Vanished, Refused };
+
+SourceState HoldAgainstWriters(const std::string& path, ScopedHandle& held) {
+    held.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           0, nullptr));
+    if (held) return SourceState::Held;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? SourceState::Vanished : SourceState::Refused;
 }
 
 }  // namespace
 
-void ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                        const std::string& outputFolder, uint8_t quality) {
+void RemoveTemporaries(const std::string& outputFolder) {
+    WIN32_FIND_DATAA found;
+    ScopedFindHandle search(
+        FindFirstFileA((outputFolder + "\\" + kTemporaryPrefix + "*" + kTemporaryExtension).c_str(), &found));
+    if (!search) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !IsTemporaryName(found.cFileName)) continue;
+        ScopedNewFile leftOver(outputFolder + "\\" + found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+}
+
+int ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
+                       const std::string& outputFolder, uint8_t quality) {
+    int failed = 0;
     // For this sweep only: its first screenshot alone pays for fresh pages.
     ConversionBuffers buffers;
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
+        std::string temporaryPath;
         try {
             ReadBitmapFile(source, buffers);
+            ScopedNewFile temporary = CreateTemporary(outputFolder, [&](const std::string& path) {
+                temporaryPath = path;
+                return WriteJpegFile(buffers.picture, path, quality, buffers);
+            });
+            std::string output = PublishUnderNextShotName(temporary, temporaryPath, outputFolder, ".jpg");
+            if (!DeleteSourceOrTakeBackOutput(source, output)) ++failed;
+        } catch (const OutputFileError& error) {
+            throw OutputFailure(error.what());
         } catch (const ImagingError&) {
-            if (Vanished(source)) continue;
-            throw;
+            // Not readable, not a bitmap, or not encodable: this one alone.
+            if (!Vanished(source)) ++failed;
         }
-        WriteUnderNextFreeName(outputFolder, ".jpg", [&](const std::string& output) {
-            return WriteNewJpegFile(buffers.picture, output, quality, buffers);
-        });
-        // A source that cannot be deleted stays, and the next sweep takes it again.
-        DeleteFileA(source.c_str());
     }
+    return failed;
 }
 
-void MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                     const std::string& outputFolder) {
+int MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
+                    const std::string& outputFolder) {
+    int failed = 0;
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
-        ScopedHandle noWriters = OpenAgainstWriters(source);
-        if (!noWriters) continue;
-        std::string output;
-        WriteUnderNextFreeName(outputFolder, ".bmp", [&](const std::string& path) {
-            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) {
-                output = path;
-                return true;
-            }
+        ScopedHandle noWriters;
+        switch (HoldAgainstWriters(source, noWriters)) {
+            case SourceState::Held: break;
+            case SourceState::Vanished: continue;
+            case SourceState::Refused: ++failed; continue;
+        }
+        std::string temporaryPath;
+        ScopedNewFile temporary = CreateTemporary(outputFolder, [&](const std::string& path) {
+            temporaryPath = path;
+            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
             if (IsNameTaken(GetLastError())) return false;
             ScopedNewFile partial(path);  // what the copy stored of it goes
-            throw std::runtime_error("Cannot copy " + source);
+            throw OutputFailure("Cannot copy " + source);
         });
-        ScopedNewFile copy(output);
-        FlushToDisk(output);
-        copy.Keep();
-        DeleteFileA(source.c_str());
+        FlushToDisk(temporaryPath);
+        std::string output = PublishUnderNextShotName(temporary, temporaryPath, outputFolder, ".bmp");
+        noWriters.reset();
+        if (!DeleteSourceOrTakeBackOutput(source, output)) ++failed;
     }
+    return failed;
 }

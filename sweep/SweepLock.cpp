@@ -8,7 +8,7 @@ constexpr char kSweepLockName[] = "Local\\Quillmere.Sweep";
 
 SweepLock TakeSweepLock() {
     ScopedHandle mutex(CreateMutexA(nullptr, FALSE, kSweepLockName));
-    if (!mutex) return {};
+    if (!mutex) return {ScopedHeldMutex(), true};
     // An abandoned lock (a copy ended while sweeping) is this copy's now.
     switch (WaitForSingleObject(mutex.get(), 0)) {
         case WAIT_OBJECT_0:

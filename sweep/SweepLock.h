@@ -10,6 +10,8 @@ struct SweepLock {
     bool heldByAnotherCopy = false;
 };
 
-// Takes the lock without waiting. When it cannot be made at all, the sweep
-// goes on without it, as a single copy would.
+// Takes the lock without waiting. When it cannot be opened at all (its name
+// belongs to a copy of another user or an elevated one, which refuses this
+// copy access), it counts as held by another copy: a sweep without the lock
+// could convert the same screenshots twice.
 SweepLock TakeSweepLock();

@@ -30,37 +30,59 @@ constexpr char kMoveMessage[] =
 
 enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
 
+// Wine's tray delivers a click with a sent message, which the sweep's own
+// Shell_NotifyIconA call would handle in the middle of the sweep, the lock
+// held: the tray callback does nothing while this guard lives.
+class SweepingGuard {
+public:
+    explicit SweepingGuard(bool& sweeping) : sweeping_(sweeping) { sweeping_ = true; }
+    ~SweepingGuard() { sweeping_ = false; }
+    SweepingGuard(const SweepingGuard&) = delete;
+    SweepingGuard& operator=(const SweepingGuard&) = delete;
+
+private:
+    bool& sweeping_;
+};
+
 // The sweep event up to its message: under the lock, which goes before any
 // box opens, so that a copy whose box waits for the user blocks no other.
-// Whatever goes wrong inside a sweep, running out of memory included, ends
-// here, after the search and the picture in hand have been released.
+// A screenshot whose own source fails stays and the sweep goes on; a failure
+// of the output side, or whatever else goes wrong inside a sweep (running out
+// of memory included), ends it here, after the search and the picture in
+// hand have been released.
 SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder,
                             const std::string& TargetFolder) {
     SweepLock lock = TakeSweepLock();
     if (lock.heldByAnotherCopy) return SweepOutcome::AnotherCopySweeps;
-    FolderNeeds needs = FolderNeedsOf(Action);
-    if (needs.gameFolder && !IsValidGameFolder(GameFolder)) return SweepOutcome::GameFolderInvalid;
-    if (needs.targetFolder && !IsValidTargetFolder(TargetFolder)) return SweepOutcome::TargetFolderInvalid;
+    switch (FindInvalidFolder(Action, FolderNeedsOf(Action), GameFolder, TargetFolder)) {
+        case InvalidFolder::GameFolder: return SweepOutcome::GameFolderInvalid;
+        case InvalidFolder::TargetFolder: return SweepOutcome::TargetFolderInvalid;
+        case InvalidFolder::None: break;
+    }
     // Every action that works on files works on the game folder's.
-    if (!needs.gameFolder) return SweepOutcome::Done;
+    if (!FolderNeedsOf(Action).gameFolder) return SweepOutcome::Done;
 
+    SweepingGuard sweeping(Form.Sweeping);
     bool moving = Action == SweepAction::MoveUnconverted;
+    const std::string& outputFolder = Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder;
     try {
+        RemoveTemporaries(outputFolder);
         // Listed under the lock: what another copy swept before is gone.
         std::vector<std::string> names = ListScreenshots(GameFolder);
         if (names.empty()) return SweepOutcome::Done;
         Form.ModifyTrayIcon(Form.ImgIconConverting, moving ? kMovingTip : kConvertingTip);
+        int failed = 0;
         if (moving) {
-            MoveScreenshots(GameFolder, names, TargetFolder);
+            failed = MoveScreenshots(GameFolder, names, outputFolder);
         } else {
             // Read once per sweep: no message is handled until it ends, so
             // the track bar cannot move meanwhile.
             auto quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
-            ConvertScreenshots(GameFolder, names, Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder,
-                               quality);
+            failed = ConvertScreenshots(GameFolder, names, outputFolder, quality);
         }
         Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
-        return SweepOutcome::Done;
+        // The screenshots that failed on their own are told of once, now.
+        return failed ? SweepOutcome::Failed : SweepOutcome::Done;
     } catch (...) {
         Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
         return SweepOutcome::Failed;

@@ -4,6 +4,7 @@
 // The icon is added as the first version of the record, so lParam carries the
 // mouse message itself.
 void TFrmQuillmere::TrayIconMessage(TMessage& Msg) {
+    if (Sweeping) return;
     switch (static_cast<UINT>(Msg.LParam)) {
     case WM_LBUTTONDOWN:
         DeleteTrayIcon();

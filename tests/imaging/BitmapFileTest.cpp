@@ -1,8 +1,10 @@
 #include "imaging/BitmapFile.h"
 
 #include "base/ScopedWin.h"
+#include "imaging/JpegEncoder.h"
 #include "tests/support/BitmapFixtures.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/TempDir.h"
@@ -159,42 +161,55 @@ TEST(WriteJpegFileTest, TargetThatCannotBeCreatedFailsAndCreatesNothing) {
     EXPECT_EQ(ReadWholeFile(inUse), "held by another program");
 }
 
-TEST(WriteJpegFileTest, TooWideForJpegLeavesAZeroByteFile) {
+// A libjpeg error is the picture's own: it is raised before the output
+// exists, so it leaves no file, and it is no OutputFileError.
+TEST(WriteJpegFileTest, TooWideForJpegLeavesNoFile) {
     TempDir dir;
     std::string path = dir.file("shot1.jpg");
     Bitmap bitmap{65501, 2, std::vector<uint8_t>(65501 * 2 * 3, 0x80)};
-    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(bitmap, path, 75); }), std::string("JPEG error #") + std::to_string(JERR_IMAGE_TOO_BIG));
-    EXPECT_EQ(ReadWholeFile(path), "");
-    EXPECT_TRUE(OpenNowhereElse(path));
+    ConversionBuffers buffers;
+    std::string error = "no error";
+    try {
+        WriteJpegFile(bitmap, path, 75, buffers);
+    } catch (const OutputFileError&) {
+        error = "an output file error";
+    } catch (const ImagingError& raised) {
+        error = raised.what();
+    }
+    EXPECT_EQ(error, std::string("JPEG error #") + std::to_string(JERR_IMAGE_TOO_BIG));
+    EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(bitmap.pixels, std::vector<uint8_t>(65501 * 2 * 3, 0x80));
 }
 
 // The sweep's writer: a name taken since the scan stays as it was, and the
 // caller is told so; a free one is written whole.
-TEST(WriteNewJpegFileTest, NeverReplacesAFileAndWritesAFreeName) {
+TEST(WriteJpegFileTest, NeverReplacesAFileAndWritesAFreeName) {
     TempDir dir;
     ConversionBuffers buffers;
     dir.write("shot1.jpg", "another program's");
-    EXPECT_FALSE(WriteNewJpegFile(Gradient(8, 8), dir.file("shot1.jpg"), 75, buffers));
+    EXPECT_FALSE(WriteJpegFile(Gradient(8, 8), dir.file("shot1.jpg"), 75, buffers));
     EXPECT_EQ(ReadWholeFile(dir.file("shot1.jpg")), "another program's");
 
     Bitmap bitmap = Gradient(64, 48);
-    EXPECT_TRUE(WriteNewJpegFile(bitmap, dir.file("shot2.jpg"), 75, buffers));
+    EXPECT_TRUE(WriteJpegFile(bitmap, dir.file("shot2.jpg"), 75, buffers));
     EXPECT_EQ(ToBytes(ReadWholeFile(dir.file("shot2.jpg"))), EncodeJpeg(bitmap, 75));
     EXPECT_TRUE(OpenNowhereElse(dir.file("shot2.jpg")));
 
     std::string inMissingFolder = dir.file("missing") + "\\shot1.jpg";
-    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(bitmap, inMissingFolder, 75, buffers); }), "Cannot create file " + inMissingFolder);
+    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(bitmap, inMissingFolder, 75, buffers); }), "Cannot create file " + inMissingFolder);
 }
 
-// While the output is encoded it exists, still empty, and held open by
-// WriteJpegFile: a reader that shares everything must be refused then, and
-// must never see it empty. The picture is large enough that encoding it
-// outlasts many tries.
+// While the output is written it exists and is held open by the sweep's
+// writer: a reader that shares everything (a viewer, a sync tool) must be
+// refused then, and must never see it empty. The picture is large enough
+// that writing it outlasts many tries.
 TEST(WriteJpegFileTest, NoOtherProgramOpensTheOutputWhileItIsWritten) {
     TempDir dir;
     const std::string path = dir.file("shot1.jpg");
-    const Bitmap bitmap = Gradient(4096, 2048);
+    const Bitmap bitmap = MakeBitmap(4096, 2048, [](uint32_t x, uint32_t y) {
+        return Rgb{uint8_t(x * 7 ^ y * 13), uint8_t(x * y), uint8_t(x + y * 3)};
+    });
+    ConversionBuffers buffers;
     std::atomic<bool> written{false};
     int refused = 0;
     int openedEmpty = 0;
@@ -211,7 +226,7 @@ TEST(WriteJpegFileTest, NoOtherProgramOpensTheOutputWhileItIsWritten) {
             if (size.QuadPart == 0) ++openedEmpty;
         }
     });
-    WriteJpegFile(bitmap, path, 100);
+    EXPECT_TRUE(WriteJpegFile(bitmap, path, 100, buffers));
     written = true;
     otherProgram.join();
     EXPECT_GT(refused, 0);

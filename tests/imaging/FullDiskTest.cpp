@@ -39,25 +39,20 @@ std::string ErrorOf(Write write) {
     return "no error";
 }
 
-TEST(WriteJpegFileOnFullDiskTest, ShortWriteIsAStreamWriteErrorAndKeepsWhatWasStored) {
-    std::string path = OnTheFullDisk("shot1.jpg");
-    ASSERT_FALSE(path.empty());
-    Bitmap noise = Noise();
-    const size_t outputBytes = EncodeJpeg(noise, 100).size();
-
-    EXPECT_EQ(ErrorOf([&] { WriteJpegFile(noise, path, 100); }), "Stream write error");
-    size_t stored = ReadWholeFile(path).size();
-    EXPECT_GT(stored, 0u);
-    EXPECT_LT(stored, outputBytes);
-    DeleteFileA(path.c_str());
-}
-
-// The sweep's writer leaves no cut-short JPEG under a shot name.
-TEST(WriteJpegFileOnFullDiskTest, ShortWriteOfANewFileDeletesWhatWasStored) {
+// The sweep's writer leaves no cut-short JPEG, and tells a full disk from a
+// bad picture: the sweep stops at the first, since every later output would
+// fail too.
+TEST(WriteJpegFileOnFullDiskTest, ShortWriteIsAnOutputFileErrorAndDeletesWhatWasStored) {
     std::string path = OnTheFullDisk("shot2.jpg");
     ASSERT_FALSE(path.empty());
     ConversionBuffers buffers;
-    EXPECT_EQ(ErrorOf([&] { WriteNewJpegFile(Noise(), path, 100, buffers); }), "Stream write error");
+    std::string error = "no output file error";
+    try {
+        WriteJpegFile(Noise(), path, 100, buffers);
+    } catch (const OutputFileError& raised) {
+        error = raised.what();
+    }
+    EXPECT_EQ(error, "Stream write error");
     EXPECT_FALSE(FileExists(path));
 }
 

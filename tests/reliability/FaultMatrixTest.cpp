@@ -208,8 +208,7 @@ protected:
     // A source whose copy was written but which could not be deleted is
     // handled again by the next sweep.
     bool CanRepeat() const {
-        return row().fault == Fault::SourceReadOnly ||
-               (row().fault == Fault::TargetRemovedDuringSweep && row().action == SweepAction::MoveUnconverted);
+        return row().fault == Fault::TargetRemovedDuringSweep && row().action == SweepAction::MoveUnconverted;
     }
 
     std::map<std::string, uint64_t> FolderState() {
@@ -497,7 +496,8 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
                                      [](const Screenshot& shot) { return shot.name == "shot0001.bmp"; });
         ASSERT_NE(readOnly, originals_.end());
         EXPECT_TRUE(FileExists(gameFolder_ + "\\shot0001.bmp"));
-        EXPECT_EQ(readOnly->outputs, 2) << "each sweep handles a source that cannot be deleted";
+        EXPECT_EQ(readOnly->bytes, ReadWholeFile(gameFolder_ + "\\shot0001.bmp"));
+        EXPECT_EQ(readOnly->outputs, 0) << "a source that cannot be deleted keeps no output";
     }
 }
 
@@ -522,8 +522,9 @@ const FaultCase kFaults[] = {
     {"DiskFullConvertInPlace", SweepAction::ConvertInPlace, Fault::DiskFull, kConversionMessage, nullptr},
     {"DiskFullConvertAndMove", SweepAction::ConvertAndMove, Fault::DiskFull, kConversionMessage, nullptr},
     {"DiskFullMove", SweepAction::MoveUnconverted, Fault::DiskFull, kMoveMessage, nullptr},
-    {"SourceReadOnlyConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceReadOnly, nullptr, nullptr},
-    {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly, nullptr, nullptr},
+    {"SourceReadOnlyConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceReadOnly, kConversionMessage,
+     kConversionMessage},
+    {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly, kMoveMessage, kMoveMessage},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, testing::ValuesIn(kFaults),

@@ -4,17 +4,20 @@
 
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
-#include "tests/support/JpegInspection.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/JpegInspection.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TrayProbe.h"
 #include "tests/support/ShellCallRecorder.h"
+#include "tests/support/TrayProbe.h"
 #include "ui/FrmQuillmere.h"
+
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,14 @@ private:
 
 std::string Screenshot(uint8_t red, uint8_t green, uint8_t blue) {
     return ToString(BuildBmp24(MakeBitmap(16, 8, [=](uint32_t, uint32_t) { return Rgb{red, green, blue}; })));
+}
+
+// "shot<first>" ... on, count of them, with the extension, sorted.
+std::vector<std::string> ShotNamesFrom(int first, size_t count, const std::string& extension) {
+    std::vector<std::string> names;
+    for (size_t n = 0; n < count; ++n) names.push_back("shot" + std::to_string(first + n) + extension);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The screenshots in the order the sweep's search meets them.
@@ -454,39 +465,35 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
     EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 }
 
-// Moving into the searched folder itself: each shot<N>.bmp written matches the
-// pattern again, and must wait for the next sweep rather than be moved again.
-// Wine's search lists the whole folder when it starts, so under Wine this
-// test cannot tell a sweep that takes every name before the first move from
-// one that keeps its search open while it moves (on Windows the open search
-// could return the new names). What it catches is a sweep that searches
-// again during the event: each shot<N>.bmp would then be moved on to a
-// higher number, and the names and contents below would not match.
-TEST_F(SweepTest, MoveIntoTheGameFolderItselfHandlesOnlyTheNamesFoundAtTheStart) {
-    SelectAction(SweepAction::MoveUnconverted);
-    form->EditCopyScreenshotsFolder.SetText(game.path());
-    std::vector<std::string> pictures;
-    for (int i = 0; i < 20; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "shot%04d.bmp", i);
-        pictures.push_back(Screenshot(static_cast<uint8_t>(i), 0, 0));
-        game.write(name, pictures.back());
+// Moving unconverted into the game folder itself would copy every
+// shot*.bmp there again under a new number at every sweep: the target folder
+// is not valid then, however its text is spelt. Converting into it stays
+// allowed.
+TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
+    const std::string picture = Screenshot(1, 2, 3);
+    std::string upperCase = game.path();
+    for (char& c : upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& spelling : {game.path(), upperCase + "\\", game.path() + "/"}) {
+        SCOPED_TRACE(spelling);
+        game.write("shot0000.bmp", picture);
+        SelectAction(SweepAction::MoveUnconverted);
+        form->EditCopyScreenshotsFolder.SetText(spelling);
+        form->Timer.SetEnabled(true);
+        DialogWatcher watcher;
+        PlayAndQuit();
+        ASSERT_EQ(watcher.dialogs().size(), 1u);
+        EXPECT_EQ(watcher.dialogs()[0].text, kTargetFolderMessage);
+        EXPECT_FALSE(form->Timer.Enabled());
+        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
     }
-    std::vector<std::string> order = SearchOrder(game.path());
 
+    SelectAction(SweepAction::ConvertAndMove);
+    form->EditCopyScreenshotsFolder.SetText(upperCase);
     DialogWatcher watcher;
     PlayAndQuit();
-
     EXPECT_TRUE(watcher.dialogs().empty());
-    std::vector<std::string> expected = {"UnrealTournament.exe"};
-    for (int n = 1; n <= 20; ++n) expected.push_back("shot" + std::to_string(n) + ".bmp");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedNames(game.path()), expected);
-    // shot<N>.bmp is the N-th name the search gave, unchanged.
-    for (size_t n = 1; n <= order.size(); ++n) {
-        int index = std::stoi(order[n - 1].substr(4, 4));
-        EXPECT_EQ(ReadWholeFile(game.file("shot" + std::to_string(n) + ".bmp")), pictures[index]) << n;
-    }
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -533,34 +540,66 @@ TEST_F(SweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
     EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), "");
 }
 
-// The source cannot be deleted: it stays for the next sweep, with no message.
-TEST_F(SweepTest, ReadOnlyScreenshotIsConvertedAndStays) {
-    std::string picture = Screenshot(1, 2, 3);
+// A source that cannot be deleted once its output is complete (read-only, or
+// held open by a viewer that shares reading only): the output goes again,
+// the screenshot stays and the action's message tells of it. Run after run,
+// it gains no second output.
+struct UndeletableCase {
+    const char* name;
+    SweepAction action;
+    bool readOnly;  // else held open by a viewer
+};
+
+class UndeletableScreenshotTest : public SweepTest, public testing::WithParamInterface<UndeletableCase> {};
+
+TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
+    const UndeletableCase& c = GetParam();
+    SelectAction(c.action);
+    const std::string picture = Screenshot(1, 2, 3), other = Screenshot(200, 2, 3);
     game.write("shot0000.bmp", picture);
-    SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
-    DialogWatcher watcher;
-    PlayAndQuit();
-    EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp", "shot1.jpg"}));
-    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
-    EXPECT_EQ(Tip(), "Quillmere");
+    game.write("shot0001.bmp", other);
+    ScopedHandle viewer;
+    if (c.readOnly) {
+        SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    } else {
+        viewer.reset(CreateFileA(game.file("shot0000.bmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(viewer);
+    }
+    const std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
+    const std::string done = c.action == SweepAction::MoveUnconverted ? "shot1.bmp" : "shot1.jpg";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        DialogWatcher watcher;
+        PlayAndQuit();
+        ASSERT_EQ(watcher.dialogs().size(), 1u);
+        EXPECT_EQ(watcher.dialogs()[0].text, c.action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+        EXPECT_EQ(Tip(), "Quillmere");
+        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        EXPECT_FALSE(FileExists(game.file("shot0001.bmp")));
+        std::vector<std::string> outputs = SortedNames(outputFolder);
+        outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
+                                     [](const std::string& name) { return name.find(".bmp") == std::string::npos &&
+                                                                          name.find(".jpg") == std::string::npos; }),
+                      outputs.end());
+        if (c.action == SweepAction::ConvertInPlace) {
+            EXPECT_EQ(outputs, (std::vector<std::string>{"shot0000.bmp", done}));
+        } else {
+            EXPECT_EQ(outputs, std::vector<std::string>{done});
+        }
+    }
+    if (c.action == SweepAction::MoveUnconverted) {
+        EXPECT_EQ(ReadWholeFile(target.file(done)), other);
+    }
 }
 
-// The copy takes the source's attributes, read-only included, and is still
-// flushed before the source would go.
-TEST_F(SweepTest, ReadOnlyScreenshotIsMovedAsAReadOnlyCopyAndStays) {
-    SelectAction(SweepAction::MoveUnconverted);
-    std::string picture = Screenshot(1, 2, 3);
-    game.write("shot0000.bmp", picture);
-    SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
-    DialogWatcher watcher;
-    PlayAndQuit();
-    EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
-    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.bmp"});
-    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), picture);
-    EXPECT_TRUE(GetFileAttributesA(target.file("shot1.bmp").c_str()) & FILE_ATTRIBUTE_READONLY);
-}
+INSTANTIATE_TEST_SUITE_P(Sources, UndeletableScreenshotTest,
+                         testing::Values(UndeletableCase{"ReadOnlyConvertInPlace", SweepAction::ConvertInPlace, true},
+                                         UndeletableCase{"ReadOnlyConvertAndMove", SweepAction::ConvertAndMove, true},
+                                         UndeletableCase{"ReadOnlyMove", SweepAction::MoveUnconverted, true},
+                                         UndeletableCase{"ViewerConvertInPlace", SweepAction::ConvertInPlace, false},
+                                         UndeletableCase{"ViewerMove", SweepAction::MoveUnconverted, false}),
+                         [](const testing::TestParamInfo<UndeletableCase>& info) { return info.param.name; });
 
 TEST_F(SweepTest, FolderTextsEndingInASeparatorWork) {
     form->EditUtSystemFolder.SetText(game.path() + "\\");
@@ -590,8 +629,10 @@ std::string ActionName(const testing::TestParamInfo<SweepAction>& info) {
 
 class SweepFailureTest : public SweepTest, public testing::WithParamInterface<SweepAction> {};
 
-// The second screenshot in search order is held open by another program.
-TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
+// The second screenshot in search order is held open for writing by another
+// program: it stays as it is, the sweep goes on with the third, and the
+// message comes once, after the sweep.
+TEST_P(SweepFailureTest, FailingScreenshotStaysAndTheSweepGoesOn) {
     SelectAction(GetParam());
     const Rgb colours[] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
     std::vector<std::string> pictures;
@@ -605,29 +646,37 @@ TEST_P(SweepFailureTest, FailingScreenshotStopsTheSweepAndLosesNothing) {
     std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
     std::string extension = GetParam() == SweepAction::MoveUnconverted ? ".bmp" : ".jpg";
 
-    DialogWatcher watcher;
+    std::optional<BoxMoment> moment;
+    DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
     {
         ScopedHandle lock = LockFile(game.file(order[1]));
         ASSERT_TRUE(lock);
         PlayAndQuit();
+        // The sweep went on past the one that failed.
+        ASSERT_TRUE(moment);
+        EXPECT_FALSE(FileExists(game.file(order[2])));
     }
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+    EXPECT_EQ(moment->tip, "Quillmere");
+    EXPECT_FALSE(moment->gameWasRunning);
     EXPECT_EQ(Tip(), "Quillmere");
     EXPECT_TRUE(form->Timer.Enabled());
     EXPECT_FALSE(form->GameWasRunning);
 
     EXPECT_FALSE(FileExists(game.file(order[0])));
     EXPECT_EQ(ReadWholeFile(game.file(order[1])), pictures[indexOf(order[1])]);
-    EXPECT_EQ(ReadWholeFile(game.file(order[2])), pictures[indexOf(order[2])]);
-    std::string done = outputFolder + "\\shot1" + extension;
-    if (GetParam() == SweepAction::MoveUnconverted) {
-        EXPECT_EQ(ReadWholeFile(done), pictures[indexOf(order[0])]);
-    } else {
-        EXPECT_TRUE(NearlyEqual(MiddleColour(done), colours[indexOf(order[0])]));
+    for (int n : {1, 2}) {
+        std::string done = outputFolder + "\\shot" + std::to_string(n) + extension;
+        int index = indexOf(order[n == 1 ? 0 : 2]);
+        if (GetParam() == SweepAction::MoveUnconverted) {
+            EXPECT_EQ(ReadWholeFile(done), pictures[index]);
+        } else {
+            EXPECT_TRUE(NearlyEqual(MiddleColour(done), colours[index]));
+        }
     }
-    EXPECT_FALSE(FileExists(outputFolder + "\\shot2" + extension));
+    EXPECT_FALSE(FileExists(outputFolder + "\\shot3" + extension));
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SweepFailureTest,
@@ -673,6 +722,266 @@ TEST_F(SweepTest, GamePlayedWhileTheFailureMessageIsOpenIsSweptThere) {
     EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
     EXPECT_FALSE(form->GameWasRunning);
     EXPECT_EQ(Tip(), "Quillmere");
+}
+
+
+// ---------------------------------------------------------------------------
+// The edges of a real desktop.
+
+// The search for shot*.bmp also matches through 8.3 short names
+// (shot0005.bmp_old is SHOT00~1.BMP): only long names that start with "shot"
+// and end with ".bmp", in any case, are screenshots.
+TEST_P(SweepFailureTest, OnlyLongShotNamesAreScreenshots) {
+    SelectAction(GetParam());
+    const std::vector<std::string> screenshots = {"shot0001.BMP", "SHOT0002.bmp", "shot0003.bmp.bmp", "shotgun.bmp",
+                                                  "shot 7.bmp"};
+    const std::vector<std::string> others = {"shot0004.bmpx", "shot0005.bmp_old", "shot0006.bmp~", "shots.bmp1"};
+    for (const std::string& name : screenshots) game.write(name, Screenshot(10, 20, 30));
+    for (const std::string& name : others) game.write(name, "the player's own " + name);
+    ASSERT_GT(SearchOrder(game.path()).size(), screenshots.size()) << "the search no longer matches short names";
+
+    DialogWatcher watcher;
+    PlayAndQuit();
+
+    EXPECT_TRUE(watcher.dialogs().empty());
+    for (const std::string& name : others) EXPECT_EQ(ReadWholeFile(game.file(name)), "the player's own " + name);
+    for (const std::string& name : screenshots) EXPECT_FALSE(FileExists(game.file(name))) << name;
+    const bool moving = GetParam() == SweepAction::MoveUnconverted;
+    std::vector<std::string> outputs = ShotNamesFrom(1, screenshots.size(), moving ? ".bmp" : ".jpg");
+    if (GetParam() == SweepAction::ConvertInPlace) {
+        outputs.insert(outputs.end(), others.begin(), others.end());
+        outputs.push_back("UnrealTournament.exe");
+        std::sort(outputs.begin(), outputs.end());
+        EXPECT_EQ(SortedNames(game.path()), outputs);
+    } else {
+        EXPECT_EQ(SortedNames(target.path()), outputs);
+    }
+}
+
+// Entries that fail on their own source, listed before and between good
+// screenshots: a folder of a shot name, a file that is no bitmap, and a
+// bitmap too wide for JPEG (which the move copies like any file). Each stays
+// as it is, every good one is handled, the message comes once, and a later
+// run adds no file for them.
+TEST_P(SweepFailureTest, BadEntriesStayAndTheGoodOnesAreHandled) {
+    SelectAction(GetParam());
+    const bool moving = GetParam() == SweepAction::MoveUnconverted;
+    game.subfolder("shot0000.bmp");
+    const std::string notABitmap = "this is no bitmap";
+    const std::string tooWide = ToString(BuildBmp24(MakeBitmap(65501, 1, [](uint32_t, uint32_t) { return Rgb{}; })));
+    game.write("shot0001.bmp", notABitmap);
+    game.write("shot0003.bmp", tooWide);
+    for (const char* name : {"shot0002.bmp", "shot0004.bmp", "shot0005.bmp"}) game.write(name, Screenshot(9, 9, 9));
+    const std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
+    const int good = moving ? 5 : 3;
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        DialogWatcher watcher;
+        PlayAndQuit();
+        ASSERT_EQ(watcher.dialogs().size(), 1u);
+        EXPECT_EQ(watcher.dialogs()[0].text, moving ? kMoveMessage : kConversionMessage);
+        EXPECT_EQ(Tip(), "Quillmere");
+        EXPECT_TRUE(form->Timer.Enabled());
+
+        EXPECT_EQ(GetFileAttributesA(game.file("shot0000.bmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        std::vector<std::string> expected = {"UnrealTournament.exe", "shot0000.bmp"};
+        if (!moving) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), notABitmap);
+            EXPECT_EQ(ReadWholeFile(game.file("shot0003.bmp")), tooWide);
+            expected.insert(expected.end(), {"shot0001.bmp", "shot0003.bmp"});
+        }
+        std::vector<std::string> outputs = ShotNamesFrom(1, good, moving ? ".bmp" : ".jpg");
+        if (GetParam() == SweepAction::ConvertInPlace) {
+            expected.insert(expected.end(), outputs.begin(), outputs.end());
+        } else {
+            EXPECT_EQ(SortedNames(target.path()), outputs);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(SortedNames(game.path()), expected);
+        for (const std::string& name : outputs) EXPECT_GT(ReadWholeFile(outputFolder + "\\" + name).size(), 0u);
+    }
+}
+
+// What a copy killed mid-sweep left: temporaries of the program's own
+// pattern in the output folder go when the next sweep starts, also when it
+// finds no screenshot; names that only look alike stay.
+TEST_P(SweepFailureTest, TemporariesOfAKilledCopyGoAtTheNextSweep) {
+    SelectAction(GetParam());
+    TempDir& outputFolder = GetParam() == SweepAction::ConvertInPlace ? game : target;
+    const std::vector<std::string> leftOvers = {"~quill00000000.tmp", "~quill0000002A.tmp"};
+    const std::vector<std::string> lookAlikes = {"~quill0000002b.tmp", "~QUILL00000001.TMP", "~quill000000000.tmp", "~quill0000000.tmp",
+                                                 "~quillABCDEFGH.tmp", "x~quill00000000.tmp", "~quill00000000.tmp~"};
+    for (const std::string& name : leftOvers) outputFolder.write(name, "cut short");
+    SetFileAttributesA(outputFolder.file(leftOvers[1]).c_str(), FILE_ATTRIBUTE_READONLY);
+    for (const std::string& name : lookAlikes) outputFolder.write(name, "the player's " + name);
+    outputFolder.subfolder("~quill0000000B.tmp");
+
+    DialogWatcher watcher;
+    PlayAndQuit();
+
+    EXPECT_TRUE(watcher.dialogs().empty());
+    for (const std::string& name : leftOvers) EXPECT_FALSE(FileExists(outputFolder.file(name))) << name;
+    for (const std::string& name : lookAlikes) EXPECT_EQ(ReadWholeFile(outputFolder.file(name)), "the player's " + name);
+    EXPECT_TRUE(GetFileAttributesA(outputFolder.file("~quill0000000B.tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A folder whose path is exactly length characters, made of nested folders.
+std::string FolderOfLength(const TempDir& base, size_t length) {
+    std::string folder = base.path();
+    while (folder.size() < length) {
+        size_t segment = std::min<size_t>(100, length - folder.size() - 1);
+        if (length - folder.size() - 1 - segment == 1) --segment;  // no segment of length 0 next
+        folder += '\\';
+        folder.append(segment, 'f');
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
+// The copy succeeds past MAX_PATH but the calls that flush, rename and delete
+// refuse such paths: an output folder with no room for the longest shot name
+// (shot2147483647.jpg) within 259 characters is not valid, with its folder's
+// warning before anything is written.
+struct LongFolderCase {
+    const char* name;
+    SweepAction action;
+    bool longGameFolder;
+    size_t length;
+    const char* message;  // null: the sweep runs
+};
+
+class LongFolderTest : public SweepTest, public testing::WithParamInterface<LongFolderCase> {};
+
+TEST_P(LongFolderTest, HasRoomForTheLongestShotNameOrIsNotValid) {
+    const LongFolderCase& c = GetParam();
+    SelectAction(c.action);
+    TempDir base;
+    const std::string folder = FolderOfLength(base, c.length);
+    ASSERT_EQ(folder.size(), c.length);
+    ASSERT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    std::string gameFolder = game.path();
+    if (c.longGameFolder) {
+        gameFolder = folder;
+        WriteWholeFile(gameFolder + "\\UnrealTournament.exe", "MZ");
+        form->EditUtSystemFolder.SetText(gameFolder);
+    } else {
+        form->EditCopyScreenshotsFolder.SetText(folder);
+    }
+    const std::string picture = Screenshot(1, 2, 3);
+    WriteWholeFile(gameFolder + "\\shot0000.bmp", picture);
+
+    DialogWatcher watcher;
+    PlayAndQuit();
+
+    if (c.message) {
+        ASSERT_EQ(watcher.dialogs().size(), 1u);
+        EXPECT_EQ(watcher.dialogs()[0].text, c.message);
+        EXPECT_EQ(ReadWholeFile(gameFolder + "\\shot0000.bmp"), picture);
+        EXPECT_EQ(SortedNames(folder), c.longGameFolder ? (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"})
+                                                    : std::vector<std::string>{});
+    } else {
+        EXPECT_TRUE(watcher.dialogs().empty());
+        EXPECT_FALSE(FileExists(gameFolder + "\\shot0000.bmp"));
+    }
+}
+
+// MAX_PATH less the terminator, less "\shot2147483647.jpg".
+constexpr size_t kLongestFolder = 259 - 19;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LongFolderTest,
+    testing::Values(
+        LongFolderCase{"MoveTargetJustFits", SweepAction::MoveUnconverted, false, kLongestFolder, nullptr},
+        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1, kTargetFolderMessage},
+        LongFolderCase{"ConvertAndMoveTargetTooLong", SweepAction::ConvertAndMove, false, kLongestFolder + 1,
+                       kTargetFolderMessage},
+        // The game's own check file, "\\UnrealTournament.exe", is longer
+        // than the longest shot name: its check ends a game folder sooner
+        // (Wine's FindFirstFileA takes 260 characters, one more than the rest).
+        LongFolderCase{"ConvertInPlaceGameFolderJustFits", SweepAction::ConvertInPlace, true, kLongestFolder - 1,
+                       nullptr},
+        LongFolderCase{"ConvertInPlaceGameFolderTooLong", SweepAction::ConvertInPlace, true, kLongestFolder,
+                       kGameFolderMessage},
+        LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
+                       nullptr}),
+    [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });
+
+// The lock's name is taken by an object this copy may not open (a copy of
+// another user, or an elevated one): this copy counts it as held and does
+// not sweep until it can take the lock.
+TEST_F(SweepTest, LockThatCannotBeOpenedCountsAsHeldByAnotherCopy) {
+    const std::string picture = Screenshot(1, 2, 3);
+    game.write("shot0000.bmp", picture);
+    {
+        PSECURITY_DESCRIPTOR denyEveryone = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;GA;;;WD)", SDDL_REVISION_1,
+                                                                         &denyEveryone, nullptr));
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, denyEveryone, FALSE};
+        ScopedHandle otherUsersLock(CreateMutexA(&attributes, TRUE, "Local\\Quillmere.Sweep"));
+        LocalFree(denyEveryone);
+        ASSERT_TRUE(otherUsersLock);
+        ASSERT_EQ(CreateMutexA(nullptr, FALSE, "Local\\Quillmere.Sweep"), nullptr);
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+        DialogWatcher watcher;
+        PlayAndQuit();
+        EXPECT_TRUE(watcher.dialogs().empty());
+        EXPECT_TRUE(form->GameWasRunning) << "the sweep is still owed";
+        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_EQ(Tip(), kUntouchedTip);
+    }
+    Tick();
+    EXPECT_FALSE(form->GameWasRunning);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+}
+
+// Wine's tray sends its clicks, so one can arrive inside the sweep's own
+// Shell_NotifyIconA call: it does nothing there, the window stays hidden,
+// the icon stays up and no menu opens.
+bool menuOpenedInsideTheSweep = false;
+
+// Runs in the modal loop of a menu that the click opened, and closes it, so
+// that the test goes on to fail rather than wait for a user.
+void CALLBACK CloseAnOpenMenu(HWND, UINT, UINT_PTR, DWORD) {
+    HWND menu = FindWindowA("#32768", nullptr);
+    if (menu && IsWindowVisible(menu)) {
+        menuOpenedInsideTheSweep = true;
+        EndMenu();
+    }
+}
+
+TEST_F(SweepTest, TrayClicksDuringTheSweepDoNothing) {
+    for (UINT click : {WM_LBUTTONDOWN, WM_RBUTTONDOWN}) {
+        SCOPED_TRACE(click);
+        game.write("shot0000.bmp", Screenshot(1, 2, 3));
+        menuOpenedInsideTheSweep = false;
+        bool clicked = false;
+        DialogWatcher watcher;
+        {
+            ShellCallRecorder shell([&] {
+                // Once: a click handled here would make tray calls of its own.
+                if (!clicked) {
+                    clicked = true;
+                    UINT_PTR closer = SetTimer(nullptr, 0, 50, CloseAnOpenMenu);
+                    SendMessageA(form->TrayIconData.hWnd, kTrayIconMessage, 1, click);
+                    KillTimer(nullptr, closer);
+                }
+                return std::string();
+            });
+            PlayAndQuit();
+        }
+        EXPECT_TRUE(clicked);
+        EXPECT_FALSE(menuOpenedInsideTheSweep) << "the tray menu opened inside the sweep";
+        EXPECT_FALSE(form->Visible());
+        EXPECT_TRUE(WaitForTrayIconCount(1));
+        EXPECT_EQ(Tip(), "Quillmere");
+        EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
+    }
+// Outside a sweep the click works as ever.
+    SendMessageA(form->TrayIconData.hWnd, kTrayIconMessage, 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(form->Visible());
 }
 
 }  // namespace

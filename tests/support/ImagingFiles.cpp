@@ -1,0 +1,17 @@
+#include "tests/support/ImagingFiles.h"
+
+#include <windows.h>
+
+#include <utility>
+
+Bitmap ReadBitmapFile(const std::string& path) {
+    ConversionBuffers buffers;
+    ReadBitmapFile(path, buffers);
+    return std::move(buffers.picture);
+}
+
+void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
+    ConversionBuffers buffers;
+    DeleteFileA(path.c_str());
+    if (!WriteJpegFile(bitmap, path, quality, buffers)) throw ImagingError("Cannot create file " + path);
+}
