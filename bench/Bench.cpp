@@ -355,16 +355,16 @@ std::string SweepReport(const Results& results) {
            "sweep/sum.\n";
 
     out += Heading("3b. Inside a sweep: the same loop call by call, per screenshot (the median of the rounds)");
-    TextTable steps({"size", "shots there", "ReadBitmapFile", "NextShotFileName", "create", "EncodeJpeg", "write",
-                     "flush", "close", "DeleteFileA", "rest", "loop", "sweep"});
+    TextTable steps({"size", "shots there", "ReadBitmapFile", "EncodeJpeg", "create", "write", "flush", "close",
+                     "NextShotFileName", "MoveFileExA", "DeleteFileA", "rest", "loop", "sweep"});
     for (const SizeResults& r : results.sizes) {
         for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
             const SweepFigures& f = r.sweeps[folder];
             double named = 0;
             std::vector<std::string> row{r.shot.Name(), Grouped(kSweepFolderShots[folder])};
             for (double SweepSteps::*step :
-                 {&SweepSteps::readBitmapFile, &SweepSteps::nextShotFileName, &SweepSteps::create,
-                  &SweepSteps::encodeJpeg, &SweepSteps::write, &SweepSteps::flush, &SweepSteps::close,
+                 {&SweepSteps::readBitmapFile, &SweepSteps::encodeJpeg, &SweepSteps::create, &SweepSteps::write,
+                  &SweepSteps::flush, &SweepSteps::close, &SweepSteps::nextShotFileName, &SweepSteps::rename,
                   &SweepSteps::deleteSource}) {
                 named += f.MedianStep(step);
                 row.push_back(Ms(f.MedianStep(step)));
@@ -377,8 +377,9 @@ std::string SweepReport(const Results& results) {
         }
     }
     out += steps.Render();
-    out += "create, EncodeJpeg, write, flush, close: WriteJpegFile's calls; rest: the loop less the named\n"
-           "calls (the search, freeing the picture and the output); sweep: the real sweep, beside it.\n";
+    out += "EncodeJpeg, create, write, flush, close: WriteJpegFile's calls, into a temporary; NextShotFileName,\n"
+           "MoveFileExA: the temporary given its shot name; rest: the loop less the named calls (the search,\n"
+           "freeing the picture and the output); sweep: the real sweep, beside it.\n";
 
     out += Heading("4. NextShotFileName alone");
     TextTable numbering({"names in folder", "per call", "per name, us"});

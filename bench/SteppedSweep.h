@@ -8,13 +8,15 @@
 struct SweepSteps {
     double search = 0;  // collecting the screenshots' names
     double readBitmapFile = 0;
-    double nextShotFileName = 0;
-    // WriteJpegFile, call by call
-    double create = 0;
+    // WriteJpegFile, call by call: the encoder, then the temporary
     double encodeJpeg = 0;
+    double create = 0;
     double write = 0;
     double flush = 0;
     double close = 0;
+    // the temporary given its shot name
+    double nextShotFileName = 0;
+    double rename = 0;
     double deleteSource = 0;
     double loop = 0;  // the whole loop, timed around it
 

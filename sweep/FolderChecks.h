@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
+#include "sweep/SweepAction.h"
 
-// The action chosen in the options window. NoneChosen: after a settings file
-// whose action keys all read false, no button is checked.
-enum class SweepAction { ConvertInPlace, ConvertAndMove, MoveUnconverted, DoNothing, NoneChosen };
+#include <string>
 
 struct FolderNeeds {
     bool gameFolder = false;

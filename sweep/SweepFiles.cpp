@@ -2,7 +2,7 @@
 
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
-#include "sweep/NextShotFileName.h"
+#include "sweep/ShotNames.h"
 
 #include <cstdio>
 

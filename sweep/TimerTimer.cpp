@@ -1,5 +1,5 @@
 #include "sweep/FolderChecks.h"
-#include "sweep/NextShotFileName.h"
+#include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepLock.h"
 #include "ui/FrmQuillmere.h"
@@ -35,7 +35,7 @@ enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFold
 // held: the tray callback does nothing while this guard lives.
 class SweepingGuard {
 public:
-    explicit SweepingGuard(bool& sweeping) : sweeping_(sweeping) { sweeping_ = true; }
+    explicit SweepingGuard(bool& Sweeping) : sweeping_(Sweeping) { sweeping_ = true; }
     ~SweepingGuard() { sweeping_ = false; }
     SweepingGuard(const SweepingGuard&) = delete;
     SweepingGuard& operator=(const SweepingGuard&) = delete;
@@ -115,8 +115,8 @@ SweepAction TFrmQuillmere::ChosenAction() {
     return SweepAction::NoneChosen;
 }
 
-std::string TFrmQuillmere::NextShotFileName(const std::string& folder, const std::string& extension) {
-    return NextShotPath(folder, extension);
+std::string TFrmQuillmere::NextShotFileName(const std::string& Folder, const std::string& Extension) {
+    return NextShotPath(Folder, Extension);
 }
 
 void TFrmQuillmere::TimerTimer(TObject*) {

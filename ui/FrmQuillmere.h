@@ -3,7 +3,7 @@
 // configuration, and which owns the timer, the tray icon record and the tray
 // menu. Each folder defines the member functions of its own subsystem.
 
-#include "sweep/FolderChecks.h"
+#include "sweep/SweepAction.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -88,7 +88,7 @@ public:
     SweepAction ChosenAction();
     // Path of the next free shot<N><extension> in folder: one above the
     // highest N that a name there already carries in canonical decimal form.
-    static std::string NextShotFileName(const std::string& folder, const std::string& extension);
+    static std::string NextShotFileName(const std::string& Folder, const std::string& Extension);
 
     // Tray icon and menu (ui/).
     void TrayIconMessage(TMessage& Msg);

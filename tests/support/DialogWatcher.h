@@ -27,7 +27,7 @@ class DialogWatcher {
 public:
     // Runs inside the dialog's modal loop, after it has been recorded and
     // before it is answered: it may drive the dialog or post messages.
-    using WhileOpen = std::function<void(const DialogRecord& Dialog)>;
+    using WhileOpen = std::function<void(const DialogRecord& dialog)>;
 
     // Answers the n-th dialog with answers[n] (IDOK, IDYES, IDNO, IDCANCEL),
     // and every dialog past the list with IDOK.

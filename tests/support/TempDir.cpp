@@ -84,3 +84,15 @@ std::vector<std::string> SortedNames(const std::string& folder, const std::strin
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string FolderOfLength(const TempDir& base, size_t length) {
+    std::string folder = base.path();
+    while (folder.size() < length) {
+        size_t segment = std::min<size_t>(100, length - folder.size() - 1);
+        if (length - folder.size() - 1 - segment == 1) --segment;  // no segment of length 0 next
+        folder += '\\';
+        folder.append(segment, 'f');
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder;
+}

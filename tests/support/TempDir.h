@@ -31,3 +31,6 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 // The names in the folder that match the pattern, files and folders alike,
 // sorted: the search gives them in directory order.
 std::vector<std::string> SortedNames(const std::string& folder, const std::string& pattern = "*");
+// A folder below base whose path is exactly length characters, made of
+// nested folders of at most 100 characters each.
+std::string FolderOfLength(const TempDir& base, size_t length);

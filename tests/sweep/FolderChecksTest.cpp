@@ -33,19 +33,6 @@ TEST(TargetFolderCheck, NeedsAnExistingFolder) {
     EXPECT_FALSE(IsValidTargetFolder(""));
 }
 
-// A folder whose path is exactly length characters, made of nested folders.
-std::string FolderOfLength(const TempDir& base, size_t length) {
-    std::string folder = base.path();
-    while (folder.size() < length) {
-        size_t segment = std::min<size_t>(100, length - folder.size() - 1);
-        if (length - folder.size() - 1 - segment == 1) --segment;  // no segment of length 0 next
-        folder += '\\';
-        folder.append(segment, 'f');
-        CreateDirectoryA(folder.c_str(), nullptr);
-    }
-    return folder;
-}
-
 // The rule the sweep, the close request and the exit share. Folders are made
 // for real; the checked folders are as each caller passes them.
 TEST(FindInvalidFolder, TellsWhichFolderTheActionCannotUse) {

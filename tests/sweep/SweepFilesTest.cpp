@@ -2,7 +2,7 @@
 
 #include "sweep/SweepFiles.h"
 
-#include "sweep/NextShotFileName.h"
+#include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 

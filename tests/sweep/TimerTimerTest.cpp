@@ -827,19 +827,6 @@ TEST_P(SweepFailureTest, TemporariesOfAKilledCopyGoAtTheNextSweep) {
     EXPECT_TRUE(GetFileAttributesA(outputFolder.file("~quill0000000B.tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A folder whose path is exactly length characters, made of nested folders.
-std::string FolderOfLength(const TempDir& base, size_t length) {
-    std::string folder = base.path();
-    while (folder.size() < length) {
-        size_t segment = std::min<size_t>(100, length - folder.size() - 1);
-        if (length - folder.size() - 1 - segment == 1) --segment;  // no segment of length 0 next
-        folder += '\\';
-        folder.append(segment, 'f');
-        CreateDirectoryA(folder.c_str(), nullptr);
-    }
-    return folder;
-}
-
 // The copy succeeds past MAX_PATH but the calls that flush, rename and delete
 // refuse such paths: an output folder with no room for the longest shot name
 // (shot2147483647.jpg) within 259 characters is not valid, with its folder's

@@ -24,8 +24,8 @@ std::string OrNull(LPCSTR text) {
     return text ? text : "(null)";
 }
 
-HINSTANCE WINAPI RecordShellExecute(HWND, LPCSTR Verb, LPCSTR File, LPCSTR, LPCSTR, INT Show) {
-    shellCalls.push_back({OrNull(Verb), OrNull(File), Show, GetCursor()});
+HINSTANCE WINAPI RecordShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT show) {
+    shellCalls.push_back({OrNull(verb), OrNull(file), show, GetCursor()});
     return reinterpret_cast<HINSTANCE>(33);  // above 32: success
 }
 

@@ -1,4 +1,4 @@
-#include "sweep/NextShotFileName.h"
+#include "sweep/ShotNames.h"
 
 #include "base/IntParse.h"
 #include "base/ScopedWin.h"
