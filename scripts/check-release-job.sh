@@ -61,17 +61,4 @@ clone "$package_clone"
 env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH bash "$package_clone/scripts/package.sh" >"$work/package.log" 2>&1 \
   || { tail -n 30 "$work/package.log" >&2; echo "check-release-job: package.sh failed" >&2; exit 1; }
 
-status=0
-if [ "$(cd "$job_clone/dist" && ls)" != "$(cd "$package_clone/dist" && ls)" ]; then
-  echo "DIFFERENT: the dist folders hold other files" >&2
-  status=1
-fi
-for f in $(cd "$package_clone/dist" && ls); do
-  if cmp -s "$job_clone/dist/$f" "$package_clone/dist/$f"; then
-    echo "identical: $f ($(stat -c %s "$job_clone/dist/$f") bytes, sha256 $(sha256sum <"$job_clone/dist/$f" | cut -d' ' -f1))"
-  else
-    echo "DIFFERENT: $f" >&2
-    status=1
-  fi
-done
-exit $status
+compare_dist_folders "$job_clone/dist" "$package_clone/dist"

@@ -31,18 +31,7 @@ sleep 2
 (umask 077; TZ=Pacific/Kiritimati package "$two" "$work/two.log")
 
 status=0
-for f in $(cd "$one/dist" && ls); do
-  if cmp -s "$one/dist/$f" "$two/dist/$f"; then
-    echo "identical: $f ($(stat -c %s "$one/dist/$f") bytes, sha256 $(sha256sum <"$one/dist/$f" | cut -d' ' -f1))"
-  else
-    echo "DIFFERENT: $f" >&2
-    status=1
-  fi
-done
-if [ "$(cd "$one/dist" && ls)" != "$(cd "$two/dist" && ls)" ]; then
-  echo "DIFFERENT: the dist folders hold other files" >&2
-  status=1
-fi
+compare_dist_folders "$one/dist" "$two/dist" || status=1
 exe_one=$one/build/package/win/app/Quillmere.exe
 exe_two=$two/build/package/win/app/Quillmere.exe
 if cmp -s "$exe_one" "$exe_two"; then

@@ -59,10 +59,11 @@ protected:
 
     // Starts the copy with its window open and closes it to the tray, which
     // takes the short interval from the settings.
-    void StartInTheTray(Program& copy, const std::string& gameFolder, Action action) {
+    static void StartWatching(Program& copy, const std::string& gameFolder, const std::string& targetFolder,
+                              Action action, HWND* shown = nullptr) {
         Settings settings;
         settings.gameFolder = gameFolder;
-        settings.targetFolder = target.path();
+        settings.targetFolder = targetFolder;
         settings.timerMs = static_cast<int>(kPollMs);
         settings.action = action;
         copy.WriteIni(settings.Text());
@@ -72,6 +73,12 @@ protected:
         ASSERT_TRUE(WaitVisible(form));
         RequestClose(form);
         ASSERT_TRUE(WaitVisible(form, false));
+        if (shown) *shown = form;
+    }
+
+    void StartInTheTray(Program& copy, const std::string& gameFolder, Action action) {
+        HWND form = nullptr;
+        ASSERT_NO_FATAL_FAILURE(StartWatching(copy, gameFolder, target.path(), action, &form));
         forms.push_back(form);
     }
 
@@ -215,21 +222,6 @@ protected:
         std::string bytes;
         shots::Picture picture;
     };
-
-    void StartWatching(Program& copy, const std::string& gameFolder, const std::string& targetFolder, Action action) {
-        Settings settings;
-        settings.gameFolder = gameFolder;
-        settings.targetFolder = targetFolder;
-        settings.timerMs = static_cast<int>(kPollMs);
-        settings.action = action;
-        copy.WriteIni(settings.Text());
-        copy.Start();
-        HWND form = WaitForTopLevelWindow(copy.process().id(), kFormClass);
-        ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(WaitVisible(form));
-        RequestClose(form);
-        ASSERT_TRUE(WaitVisible(form, false));
-    }
 
     static void PlayOnce(const std::string& gameFolder) {
         StandInGame game(gameFolder, {});
