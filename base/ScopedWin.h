@@ -129,6 +129,7 @@ public:
     ScopedNewFile& operator=(const ScopedNewFile&) = delete;
 
     HANDLE handle() const { return handle_.get(); }
+    const std::string& path() const { return path_; }
     void Keep() { kept_ = true; }
 
 private:

@@ -4,8 +4,8 @@
 #include "bench/Files.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
-#include "tests/support/ImagingFiles.h"
 #include "imaging/JpegEncoder.h"
+#include "tests/support/ImagingFiles.h"
 #include "tools/shots/Shots.h"
 
 #include <algorithm>

@@ -18,8 +18,9 @@ struct ConversionBuffers {
     std::vector<uint8_t> jpeg;
 };
 
-// The output could not be created, written or flushed: whatever picture comes
-// next would fail the same way (a full disk, a folder that refuses files).
+// The output could not be created, written, flushed or given its name:
+// whatever picture comes next would fail the same way (a full disk, a folder
+// that refuses files). The sweep raises it for its copies and renames too.
 class OutputFileError : public ImagingError {
 public:
     using ImagingError::ImagingError;

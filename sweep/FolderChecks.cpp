@@ -9,17 +9,6 @@ namespace {
 // The longest name NextShotPath can give, with either extension.
 constexpr size_t kLongestShotNameLength = std::strlen("shot2147483647.jpg");
 
-FolderNeeds OutputFolderOf(SweepAction action) {
-    switch (action) {
-        case SweepAction::ConvertInPlace: return {.gameFolder = true};
-        case SweepAction::ConvertAndMove:
-        case SweepAction::MoveUnconverted: return {.targetFolder = true};
-        case SweepAction::DoNothing:
-        case SweepAction::NoneChosen: break;
-    }
-    return {};
-}
-
 // The copy succeeds past MAX_PATH but the ANSI calls that flush, rename and
 // delete refuse such paths (error 206), so an output there would stay beside
 // its source at every sweep.
@@ -64,12 +53,14 @@ bool IsValidTargetFolder(const std::string& folder) {
 
 InvalidFolder FindInvalidFolder(SweepAction action, FolderNeeds checked, const std::string& gameFolder,
                                 const std::string& targetFolder) {
-    FolderNeeds output = OutputFolderOf(action);
+    // The game folder takes the outputs only when converting in place; every
+    // action that needs the target folder puts its outputs there.
+    bool gameIsOutput = action == SweepAction::ConvertInPlace;
     if (checked.gameFolder &&
-        (!IsValidGameFolder(gameFolder) || (output.gameFolder && !LeavesRoomForEveryShotName(gameFolder))))
+        (!IsValidGameFolder(gameFolder) || (gameIsOutput && !LeavesRoomForEveryShotName(gameFolder))))
         return InvalidFolder::GameFolder;
     if (checked.targetFolder &&
-        (!IsValidTargetFolder(targetFolder) || (output.targetFolder && !LeavesRoomForEveryShotName(targetFolder)) ||
+        (!IsValidTargetFolder(targetFolder) || !LeavesRoomForEveryShotName(targetFolder) ||
          // Every shot would come back under a new number at every sweep.
          (action == SweepAction::MoveUnconverted && IsSameFolder(targetFolder, gameFolder))))
         return InvalidFolder::TargetFolder;

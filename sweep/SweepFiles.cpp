@@ -64,22 +64,22 @@ ScopedNewFile CreateTemporary(const std::string& folder, Create create) {
         std::string path = TemporaryPath(folder, number);
         if (create(path)) return ScopedNewFile(path);
     }
-    throw OutputFailure("Each temporary name in " + folder + " is taken");
+    throw OutputFileError("Each temporary name in " + folder + " is taken");
 }
 
 // Gives the finished temporary the next free shot name by a rename that
 // never replaces a file; a name taken meanwhile means a fresh scan.
-std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& temporaryPath,
-                                     const std::string& folder, const char* extension) {
+std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension) {
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string path = NextShotPath(folder, extension);
-        if (MoveFileExA(temporaryPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (MoveFileExA(temporary.path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
             temporary.Keep();
             return path;
         }
-        if (!IsNameTaken(GetLastError())) throw OutputFailure("Cannot rename " + temporaryPath + " to " + path);
+        if (!IsNameTaken(GetLastError()))
+            throw OutputFileError("Cannot rename " + temporary.path() + " to " + path);
     }
-    throw OutputFailure("Each free name in " + folder + " was taken before it could be written");
+    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
 }
 
 // Another program took the screenshot away between the listing and now.
@@ -103,15 +103,15 @@ bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& 
 // refuses, so the attribute is lifted while the copy is flushed.
 void FlushToDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw OutputFailure("Cannot find the copy " + path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw OutputFileError("Cannot find the copy " + path);
     bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
     if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-        throw OutputFailure("Cannot open the copy " + path);
+        throw OutputFileError("Cannot open the copy " + path);
     ScopedHandle copy(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     bool flushed = copy && FlushFileBuffers(copy.get());
     copy.reset();
     if (readOnly) SetFileAttributesA(path.c_str(), attributes);
-    if (!flushed) throw OutputFailure("Cannot flush the copy " + path);
+    if (!flushed) throw OutputFileError("Cannot flush the copy " + path);
 }
 
 // CopyFileA reads a file that another program still has open for writing
@@ -147,17 +147,15 @@ int ConvertScreenshots(const std::string& gameFolder, const std::vector<std::str
     ConversionBuffers buffers;
     for (const std::string& name : names) {
         std::string source = gameFolder + "\\" + name;
-        std::string temporaryPath;
         try {
             ReadBitmapFile(source, buffers);
             ScopedNewFile temporary = CreateTemporary(outputFolder, [&](const std::string& path) {
-                temporaryPath = path;
                 return WriteJpegFile(buffers.picture, path, quality, buffers);
             });
-            std::string output = PublishUnderNextShotName(temporary, temporaryPath, outputFolder, ".jpg");
+            std::string output = PublishUnderNextShotName(temporary, outputFolder, ".jpg");
             if (!DeleteSourceOrTakeBackOutput(source, output)) ++failed;
-        } catch (const OutputFileError& error) {
-            throw OutputFailure(error.what());
+        } catch (const OutputFileError&) {
+            throw;
         } catch (const ImagingError&) {
             // Not readable, not a bitmap, or not encodable: this one alone.
             if (!Vanished(source)) ++failed;
@@ -177,16 +175,14 @@ int MoveScreenshots(const std::string& gameFolder, const std::vector<std::string
             case SourceState::Vanished: continue;
             case SourceState::Refused: ++failed; continue;
         }
-        std::string temporaryPath;
         ScopedNewFile temporary = CreateTemporary(outputFolder, [&](const std::string& path) {
-            temporaryPath = path;
             if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
             if (IsNameTaken(GetLastError())) return false;
             ScopedNewFile partial(path);  // what the copy stored of it goes
-            throw OutputFailure("Cannot copy " + source);
+            throw OutputFileError("Cannot copy " + source);
         });
-        FlushToDisk(temporaryPath);
-        std::string output = PublishUnderNextShotName(temporary, temporaryPath, outputFolder, ".bmp");
+        FlushToDisk(temporary.path());
+        std::string output = PublishUnderNextShotName(temporary, outputFolder, ".bmp");
         noWriters.reset();
         if (!DeleteSourceOrTakeBackOutput(source, output)) ++failed;
     }

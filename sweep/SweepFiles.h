@@ -4,21 +4,13 @@
 // next shot name that is still free, so that a copy killed mid-sweep leaves
 // no shot file cut short; no output replaces a file. A screenshot whose own
 // source fails stays where it is and the sweep goes on; a failure of the
-// output side raises an OutputFailure and ends the work there. A listed
-// screenshot that is gone by the time it is opened (another program moved
-// it) is skipped.
+// output side raises an OutputFileError (imaging/BitmapFile.h) and ends the
+// work there. A listed screenshot that is gone by the time it is opened
+// (another program moved it) is skipped.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-// The output folder cannot take an output (it cannot be created, written,
-// flushed or renamed; the disk is full): the next screenshot would fail too.
-class OutputFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The names of the screenshots in the game folder: long names that are shot
 // names of ".bmp" (IsShotName), in the order the search gives them; none
