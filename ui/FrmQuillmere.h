@@ -66,7 +66,7 @@ public:
     NOTIFYICONDATAA TrayIconData{};
     bool FirstRun = false;
     bool GameWasRunning = false;
-    // Set while a sweep runs (sweep/TimerTimer.cpp): the tray does not respond then.
+    // Set while a sweep runs (ui/TimerTimer.cpp): the tray does not respond then.
     bool Sweeping = false;
 
     // Builds the hidden window with its controls in their design state and
