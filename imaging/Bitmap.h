@@ -17,3 +17,10 @@ class ImagingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A picture declared larger than its file could fill, past the size guard of
+// the decoders, or larger than this process can hold.
+class PictureTooLargeError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};

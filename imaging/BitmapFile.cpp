@@ -4,6 +4,7 @@
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PngDecoder.h"
 
 #include <span>
 #include <utility>
@@ -35,17 +36,27 @@ private:
     uint64_t remaining_;
 };
 
-}  // namespace
+using Decoder = void (*)(ByteSource& source, Bitmap& bitmap);
 
-const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
+const Bitmap& ReadPictureFile(const std::string& path, ConversionBuffers& buffers, Decoder decode) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) throw ImagingError("Cannot open file " + path);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size)) throw ImagingError("Stream read error");
     FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
-    DecodeBitmap(source, buffers.picture);
+    decode(source, buffers.picture);
     return buffers.picture;
+}
+
+}  // namespace
+
+const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
+    return ReadPictureFile(path, buffers, DecodeBitmap);
+}
+
+const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers) {
+    return ReadPictureFile(path, buffers, DecodePng);
 }
 
 namespace {

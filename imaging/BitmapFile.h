@@ -1,7 +1,7 @@
 #pragma once
-// Screenshot files: a Windows bitmap in, a baseline JFIF file out. Failures
-// are ImagingError (Bitmap.h) with the message of the failure; a failure of
-// the output file itself is the OutputFileError below.
+// Screenshot files: a Windows bitmap or a PNG file in, a baseline JFIF file
+// out. Failures are ImagingError (Bitmap.h) with the message of the failure;
+// a failure of the output file itself is the OutputFileError below.
 
 #include "imaging/Bitmap.h"
 
@@ -30,6 +30,9 @@ public:
 // decodes it into buffers.picture, which it returns. A 0-byte file gives the
 // empty Bitmap.
 const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers);
+
+// The same for a PNG file (PngDecoder.h); a 0-byte file is no PNG.
+const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers);
 
 // Encodes the bitmap at quality 0..100 into buffers.jpeg (bitmap may be
 // buffers.picture), and only then creates path, not shared, writes the whole
