@@ -10,6 +10,12 @@ Bitmap ReadBitmapFile(const std::string& path) {
     return std::move(buffers.picture);
 }
 
+Bitmap ReadPngFile(const std::string& path) {
+    ConversionBuffers buffers;
+    ReadPngFile(path, buffers);
+    return std::move(buffers.picture);
+}
+
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
     ConversionBuffers buffers;
     DeleteFileA(path.c_str());

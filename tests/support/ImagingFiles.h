@@ -6,8 +6,9 @@
 
 #include <string>
 
-// ReadBitmapFile into fresh buffers.
+// ReadBitmapFile and ReadPngFile into fresh buffers.
 Bitmap ReadBitmapFile(const std::string& path);
+Bitmap ReadPngFile(const std::string& path);
 
 // WriteJpegFile into fresh buffers, over any file of that name: the file is
 // deleted first, and one that cannot be deleted fails as "Cannot create file".
