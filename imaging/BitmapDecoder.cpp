@@ -263,8 +263,12 @@ public:
 
     // The picture's storage is reused from an earlier one, so whatever the
     // file does not supply is made black here: from pixel x of stored row y on.
+    // The stored rows after row y are one block in either row order.
     void BlackFrom(uint64_t y, uint64_t x) {
-        for (; y < height(); ++y, x = 0) std::memset(StoredRow(y) + x * 3, 0, RowBytes() - x * 3);
+        if (y >= height()) return;
+        std::memset(StoredRow(y) + x * 3, 0, RowBytes() - x * 3);
+        uint8_t* rowsAfter = topDown_ ? StoredRow(y) + RowBytes() : data();
+        std::memset(rowsAfter, 0, static_cast<size_t>((height() - 1 - y) * RowBytes()));
     }
 
 private:
