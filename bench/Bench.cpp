@@ -6,6 +6,7 @@
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/PeakMemory.h"
+#include "bench/PngConversions.h"
 #include "bench/Processes.h"
 #include "bench/SteppedSweep.h"
 #include "bench/SweepDriver.h"
@@ -442,7 +443,8 @@ std::string TargetReport(const Results& results) {
     return out;
 }
 
-int RunBench() {
+// pngFolder: bench.sh's PNG files and ImageMagick's figures; empty for none.
+int RunBench(const std::string& pngFolder) {
     TempDir work;
     const std::string files = work.subfolder("files");
     Progress("work folder %s", work.path().c_str());
@@ -474,6 +476,13 @@ int RunBench() {
     MeasureSweeps(work, results);
     Progress("peak memory");
     results.memory = MeasureMemory(work, results.sizes.back());
+    std::vector<PngFigures> pngs;
+    PngMemory pngMemory;
+    if (!pngFolder.empty()) {
+        Progress("PNG conversions");
+        pngs = MeasurePngConversions(pngFolder);
+        pngMemory = MeasurePngMemory(pngFolder, work.path());
+    }
 
     std::string out = "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " +
                       WineVersion() + "; quality " + std::to_string(kQuality) +
@@ -484,6 +493,7 @@ int RunBench() {
            " s of runs). cjpeg.exe: " + std::to_string(kCjpegRepetitions) + " runs; sweeps: " +
            std::to_string(kSweepRounds) + " rounds.\n";
     out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + TargetReport(results);
+    if (!pngs.empty()) out += PngReport(pngs, pngMemory, results.memory.workingSetPeakHolds);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return 0;
@@ -497,11 +507,13 @@ int main(int argc, char** argv) {
         if (arguments.size() == 4 && arguments[0] == kConvertArgument)
             return ConvertAndRecordMemory(arguments[1], arguments[2], arguments[3]);
         if (arguments.size() == 2 && arguments[0] == kCheckArgument) return HoldBlockAndRecordMemory(arguments[1]);
+        if (arguments.size() == 2 && arguments[0] == kWritePngSourcesArgument) return WritePngSources(arguments[1]);
+        if (arguments.size() == 2 && arguments[0] == kPngSourcesArgument) return RunBench(arguments[1]);
         if (!arguments.empty()) {
-            std::fputs("usage: QuillmereBench.exe (no arguments)\n", stderr);
+            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER]\n", stderr);
             return 2;
         }
-        return RunBench();
+        return RunBench({});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "QuillmereBench: %s\n", error.what());
         return 1;

@@ -48,12 +48,14 @@ MemoryCounters ReadMemoryCounters() {
 }
 
 int ConvertAndRecordMemory(const std::string& bmpPath, const std::string& jpgPath, const std::string& resultPath) {
+    const bool png = bmpPath.size() > 4 && bmpPath.compare(bmpPath.size() - 4, 4, ".png") == 0;
     CountersAround counters;
     counters.before = ReadMemoryCounters();
     ConversionBuffers buffers;
     // The sweep's writer never replaces the output of an earlier size.
     DeleteFileA(jpgPath.c_str());
-    if (!WriteJpegFile(ReadBitmapFile(bmpPath, buffers), jpgPath, kQuality, buffers))
+    const Bitmap& picture = png ? ReadPngFile(bmpPath, buffers) : ReadBitmapFile(bmpPath, buffers);
+    if (!WriteJpegFile(picture, jpgPath, kQuality, buffers))
         throw std::runtime_error("cannot create " + jpgPath);
     counters.after = ReadMemoryCounters();
     counters.during = counters.after;

@@ -22,7 +22,7 @@ struct CountersAround {
 };
 
 // The child's side: each writes its counters to resultPath and returns the
-// process's exit code.
+// process's exit code. A path ending in .png is read as a PNG file.
 int ConvertAndRecordMemory(const std::string& bmpPath, const std::string& jpgPath, const std::string& resultPath);
 int HoldBlockAndRecordMemory(const std::string& resultPath);
 

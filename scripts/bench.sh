@@ -12,4 +12,34 @@ if [ -z "${DISPLAY:-}" ]; then
   start_virtual_display
 fi
 start_wine
-wine "$build/win/bench/QuillmereBench.exe"
+bench=$build/win/bench/QuillmereBench.exe
+
+# The PNG rows: the bench writes its screenshots as bitmaps, Debian's
+# ImageMagick (native, 64-bit; by its full path) encodes them as the PNG files
+# both sides convert, and times its own conversion of each here: a fresh copy
+# of the PNG, then convert and rm timed together, the median of 7 runs.
+pngs=$build/bench-pngs
+rm -rf "$pngs"
+mkdir -p "$pngs"
+wine "$bench" --write-png-sources "$(winepath -w "$pngs")" >&2
+for bmp in "$pngs"/*.bmp; do
+  name=$(basename "$bmp" .bmp)
+  /usr/bin/convert "$bmp" "PNG24:$pngs/$name.png"
+  rm "$bmp"
+  times=()
+  for _ in 1 2 3 4 5 6 7; do
+    cp "$pngs/$name.png" "$pngs/in.png"
+    sync "$pngs/in.png"
+    start=$(date +%s%N)
+    /usr/bin/convert "$pngs/in.png" -quality 75 "$pngs/out.jpg"
+    rm "$pngs/in.png"
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 4p)
+  echo "$name $(awk "BEGIN { printf \"%.2f\", $median / 1000 }")" >>"$pngs/imagemagick.txt"
+  rm -f "$pngs/out.jpg"
+done
+echo "bench: ImageMagick, milliseconds: $(tr '\n' ' ' <"$pngs/imagemagick.txt")" >&2
+
+wine "$bench" --png-sources "$(winepath -w "$pngs")"
