@@ -72,6 +72,8 @@ to_windows_text "$gcc_copyright" "$stage/gcc-copyright.txt"
 to_windows_text "$mingw_copyright" "$stage/mingw-w64-copyright.txt"
 to_windows_text "$pkg/deps/jpeg/licenses/LICENSE.md" "$stage/LICENSE.md.txt"
 to_windows_text "$pkg/deps/jpeg/licenses/README.ijg" "$stage/README.ijg.txt"
+to_windows_text "$pkg/deps/png/licenses/LICENSE" "$stage/libpng-LICENSE.txt"
+to_windows_text "$pkg/deps/zlib/licenses/LICENSE" "$stage/zlib-LICENSE.txt"
 
 zip=$dist/Quillmere-$version-win32.zip
 mkdir -p "$dist"
@@ -81,6 +83,8 @@ python3 "$root/scripts/write-zip.py" "$zip" "$SOURCE_DATE_EPOCH" \
   "LICENSE.txt=$stage/LICENSE.txt" \
   "licenses/libjpeg-turbo/LICENSE.md.txt=$stage/LICENSE.md.txt" \
   "licenses/libjpeg-turbo/README.ijg.txt=$stage/README.ijg.txt" \
+  "licenses/libpng/LICENSE.txt=$stage/libpng-LICENSE.txt" \
+  "licenses/zlib/LICENSE.txt=$stage/zlib-LICENSE.txt" \
   "licenses/gcc-runtime/GPL-3.txt=$stage/GPL-3.txt" \
   "licenses/gcc-runtime/GCC-RUNTIME-LIBRARY-EXCEPTION.txt=$stage/GCC-RUNTIME-LIBRARY-EXCEPTION.txt" \
   "licenses/gcc-runtime/copyright.txt=$stage/gcc-copyright.txt" \
