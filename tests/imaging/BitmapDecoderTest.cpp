@@ -1,5 +1,6 @@
 #include "imaging/BitmapDecoder.h"
 
+#include "tests/imaging/PictureExpectations.h"
 #include "tests/support/BitmapFixtures.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImagingInMemory.h"
@@ -37,18 +38,6 @@ std::string ErrorOf(const std::vector<uint8_t>& bytes) {
         return error.what();
     }
     return "no error";
-}
-
-void ExpectSamePicture(const Bitmap& actual, const Bitmap& expected) {
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
-    for (size_t i = 0; i < expected.pixels.size(); i += 3) {
-        size_t pixel = i / 3;
-        EXPECT_EQ(Rgb({actual.pixels[i], actual.pixels[i + 1], actual.pixels[i + 2]}),
-                  Rgb({expected.pixels[i], expected.pixels[i + 1], expected.pixels[i + 2]}))
-            << "x " << pixel % expected.width << ", y " << pixel / expected.width << " from the top";
-    }
 }
 
 uint32_t PixelArrayOffset(const std::vector<uint8_t>& bytes) {

@@ -153,25 +153,22 @@ TEST(ReadPngFileTest, ReusesTheBuffersOfEarlierPictures) {
     EXPECT_EQ(last.pixels, fixtures.back().picture.pixels);
 }
 
-TEST(ReadPngFileTest, MissingOrHeldFileCannotBeOpened) {
+// The same opening as ReadBitmapFile's: shared for reading only.
+TEST(ReadPngFileTest, OpensTheFileAsReadBitmapFileDoes) {
     TempDir dir;
+    const PngFixture fixture = AllPngFixtures().front();
     std::string missing = dir.file("Shot0001.png");
     EXPECT_EQ(ErrorOf([&] { ReadPngFile(missing); }), "Cannot open file " + missing);
     std::string path = dir.file("Shot0002.png");
-    dir.write("Shot0002.png", ToString(AllPngFixtures().front().bytes));
+    dir.write("Shot0002.png", ToString(fixture.bytes));
+    {
+        OtherProgramsHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.open());
+        EXPECT_EQ(ReadPngFile(path).pixels, fixture.picture.pixels);
+    }
     OtherProgramsHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer.open());
     EXPECT_EQ(ErrorOf([&] { ReadPngFile(path); }), "Cannot open file " + path);
-}
-
-TEST(ReadPngFileTest, FileOtherProgramsReadCanBeRead) {
-    TempDir dir;
-    std::string path = dir.file("Shot0001.png");
-    const PngFixture fixture = AllPngFixtures().front();
-    dir.write("Shot0001.png", ToString(fixture.bytes));
-    OtherProgramsHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
-    ASSERT_TRUE(reader.open());
-    EXPECT_EQ(ReadPngFile(path).pixels, fixture.picture.pixels);
 }
 
 // Unlike a 0-byte bitmap, a 0-byte PNG is no picture.

@@ -1,6 +1,7 @@
 #include "imaging/PngDecoder.h"
 
 #include "imaging/PictureStorage.h"
+#include "tests/imaging/PictureExpectations.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/PngBuilder.h"
@@ -47,18 +48,6 @@ Failure FailureOf(const std::vector<uint8_t>& bytes, std::string* message = null
         return Failure::NotValid;
     }
     return Failure::None;
-}
-
-void ExpectSamePicture(const Bitmap& actual, const Bitmap& expected) {
-    ASSERT_EQ(actual.width, expected.width);
-    ASSERT_EQ(actual.height, expected.height);
-    ASSERT_EQ(actual.pixels.size(), expected.pixels.size());
-    for (size_t i = 0; i < expected.pixels.size(); i += 3) {
-        size_t pixel = i / 3;
-        EXPECT_EQ(Rgb({actual.pixels[i], actual.pixels[i + 1], actual.pixels[i + 2]}),
-                  Rgb({expected.pixels[i], expected.pixels[i + 1], expected.pixels[i + 2]}))
-            << "x " << pixel % expected.width << ", y " << pixel / expected.width;
-    }
 }
 
 class PngKindTest : public testing::TestWithParam<PngFixture> {};
