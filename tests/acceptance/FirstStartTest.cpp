@@ -1,6 +1,6 @@
 // 1. The first start, with no settings file, and the start after it.
 
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/QuillmereUser.h"
 #include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 

@@ -1,9 +1,9 @@
 // 4. A game folder that fails its check when the game ends, fixed in the
 // options window; 5. the close request's questions.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/FolderPicker.h"
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/Files.h"
+#include "tests/support/FolderPicker.h"
+#include "tests/support/QuillmereUser.h"
 #include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 

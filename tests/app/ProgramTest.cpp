@@ -1,7 +1,7 @@
 // The real Quillmere.exe, started from a folder of its own and driven from
 // outside as its user would.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 

@@ -11,7 +11,7 @@
 
 #include "imaging/BitmapDecoder.h"
 #include "sweep/FolderChecks.h"
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/reliability/SmallDisks.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/MessageTexts.h"

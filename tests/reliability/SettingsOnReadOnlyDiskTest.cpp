@@ -1,7 +1,7 @@
 // The real Quillmere.exe started from a folder on a read-only file system:
 // its settings file can be read but not written.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/reliability/SmallDisks.h"
 #include "tests/support/TempDir.h"
 #include "ui/ControlIds.h"

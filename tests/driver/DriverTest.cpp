@@ -1,7 +1,7 @@
 // The driver against DriverTarget, a small tray program of ours that behaves
 // like Quillmere from the outside.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 
 #include <gtest/gtest.h>
 
