@@ -1,5 +1,6 @@
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/FormInProcess.h"
 #include "tests/support/IconPixels.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScopedTestWin.h"
@@ -198,19 +199,6 @@ protected:
         game.write("UnrealTournament.exe", "MZ");
     }
 
-    void Choose(SweepAction action) {
-        switch (action) {
-        case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-        case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-        case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
-        case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
-        case SweepAction::NoneChosen:
-            form->RadButDisabled.SetChecked(true);
-            form->RadButDisabled.SetChecked(false);
-            break;
-        }
-    }
-
     TempDir game;
     TempDir target;
 };
@@ -220,7 +208,7 @@ class CloseRequest : public OpenWindow, public testing::WithParamInterface<Close
 TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
     const CloseCase& c = GetParam();
     ASSERT_TRUE(form->Visible());
-    Choose(c.action);
+    ChooseAction(*form, c.action);
     form->EditUtSystemFolder.SetText(c.gameFolderValid ? game.path() : game.file("nothing"));
     form->EditCopyScreenshotsFolder.SetText(c.target == Target::Valid     ? target.path()
                                             : c.target == Target::Missing ? target.file("missing")

@@ -18,8 +18,6 @@ constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kMessageTextId = 0xFFFF;
 constexpr char kDialogClass[] = "#32770";
 constexpr char kMenuClass[] = "#32768";
-constexpr char kWineTrayClass[] = "__winex11_standalone_tray";
-constexpr char kWineTrayIconClass[] = "__winex11_tray_icon";
 
 std::string LastErrorText(const std::string& what) { return what + " failed, error " + std::to_string(GetLastError()); }
 
@@ -176,16 +174,6 @@ bool ShowsIcon(HWND window, HICON icon, int size) {
     Pixels drawn = Copy(dc.get(), 0, 0, size, size);
     SelectObject(dc.get(), old);
     return FindRow(shown, drawn) >= 0;
-}
-
-std::vector<HWND> TrayIconWindows() {
-    std::vector<HWND> icons;
-    HWND tray = FindWindowA(kWineTrayClass, nullptr);
-    if (!tray || !IsWindowVisible(tray)) return icons;
-    for (HWND child : Descendants(tray)) {
-        if (ClassName(child) == kWineTrayIconClass) icons.push_back(child);
-    }
-    return icons;
 }
 
 UINT MessageBoxIcon(HWND box) {
@@ -408,12 +396,6 @@ bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs) {
 }
 
 void TrayMouse(HWND form, UINT mouseMessage) { PostMessageA(form, kTrayCallback, 1, static_cast<LPARAM>(mouseMessage)); }
-
-int TrayIconCount() { return static_cast<int>(TrayIconWindows().size()); }
-
-bool WaitForTrayIconCount(int count, DWORD timeoutMs) {
-    return WaitUntil([&] { return TrayIconCount() == count; }, timeoutMs);
-}
 
 TrayPicture ShownTrayPicture() {
     std::vector<HWND> icons = TrayIconWindows();
