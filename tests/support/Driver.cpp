@@ -84,14 +84,8 @@ struct Pixels {
 // Copies a rectangle of a device context into a 32-bit DIB.
 Pixels Copy(HDC source, int x, int y, int width, int height) {
     Pixels pixels{width, height, {}};
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = TopDownDib32(width, height, &bits);
     ScopedMemoryDc dc(CreateCompatibleDC(source));
     if (!bitmap || !dc) throw std::runtime_error(LastErrorText("making a bitmap"));
     HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
@@ -118,14 +112,8 @@ Pixels DrawCaption(const std::string& caption, HFONT font, int textColour, int b
     HGDIOBJ oldFont = SelectObject(dc.get(), font);
     SIZE extent{};
     GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = extent.cx;
-    info.bmiHeader.biHeight = -extent.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = TopDownDib32(extent.cx, extent.cy, &bits);
     HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, extent.cx, extent.cy};
     FillRect(dc.get(), &all, GetSysColorBrush(backgroundColour));
