@@ -2,6 +2,7 @@
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/FormInProcess.h"
 #include "tests/support/IconPixels.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScopedTestWin.h"
 #include "tests/support/TempDir.h"
@@ -70,10 +71,7 @@ TEST_P(StartUp, ShowsTheWindowOrGoesToTheTrayThenGreetsAFirstRun) {
     }
     ASSERT_EQ(startDialogs.size(), 1u);
     const DialogRecord& box = startDialogs[0];
-    EXPECT_EQ(box.caption, "First Run");
-    EXPECT_EQ(box.text, kFirstRunMessage);
-    EXPECT_EQ(box.icon, DialogIcon::Information);
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "First Run", kFirstRunMessage, DialogIcon::Information, {IDOK}));
     EXPECT_EQ(box.owner, Application->Handle());
     // The window or the tray icon is up before the message, and a minimized
     // start already polls while it is open.
@@ -166,9 +164,7 @@ TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgra
 
     EXPECT_TRUE(tickedAfterTheBox);
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].caption, "Quillmere");
-    EXPECT_EQ(watcher.dialogs()[0].text, "Tick failed.");
-    EXPECT_EQ(watcher.dialogs()[0].icon, DialogIcon::Error);
+    EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], "Quillmere", "Tick failed.", DialogIcon::Error, {IDOK}));
 }
 
 // ---- Close request -----------------------------------------------------------
@@ -222,10 +218,7 @@ TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
     ASSERT_EQ(watcher.dialogs().size(), c.questions.size());
     for (size_t i = 0; i < c.questions.size(); ++i) {
         const DialogRecord& box = watcher.dialogs()[i];
-        EXPECT_EQ(box.text, c.questions[i]);
-        EXPECT_EQ(box.caption, "Warning");
-        EXPECT_EQ(box.icon, DialogIcon::Question);
-        EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_TRUE(IsMessageBox(box, "Warning", c.questions[i], DialogIcon::Question, {IDYES, IDNO}));
         EXPECT_EQ(box.owner, Application->Handle());
     }
     EXPECT_TRUE(IsWindow(form->Handle()));

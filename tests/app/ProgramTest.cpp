@@ -2,6 +2,7 @@
 // outside as its user would.
 
 #include "tests/support/Driver.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 
@@ -141,10 +142,7 @@ TEST_P(BrokenCopy, ShowsTheErrorUnderTheTitleAndEnds) {
 
     MessageBoxInfo box = WaitForMessageBox(program.process().id());
     ASSERT_NE(box.window, nullptr) << "the program ended with nothing shown";
-    EXPECT_EQ(box.caption, "Quillmere");
-    EXPECT_EQ(box.text, GetParam().message);
-    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "Quillmere", GetParam().message, MB_ICONHAND, {IDOK}));
     EXPECT_FALSE(AnyWindowVisible(program.process().id(), box.window));
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
 
@@ -168,9 +166,7 @@ TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) 
     MessageBoxInfo box = WaitForMessageBox(pid());
     ASSERT_NE(box.window, nullptr) << "no first-run message";
     EXPECT_TRUE(IsWindowVisible(form)) << "the window comes before the message";
-    EXPECT_EQ(box.caption, "First Run");
-    EXPECT_EQ(box.text, kFirstRunMessage);
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "First Run", kFirstRunMessage, MB_ICONINFORMATION, {IDOK}));
     EXPECT_EQ(Text(form), "Quillmere");
     EXPECT_EQ(Text(FindTopLevelWindow(pid(), "TApplication")), "Quillmere");
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
@@ -251,9 +247,7 @@ TEST_F(Quillmere, CloseRequestAnsweredNoEndsTheProgramWithCodeZero) {
     RequestClose(form);
     MessageBoxInfo box = WaitForMessageBox(pid());
     ASSERT_NE(box.window, nullptr);
-    EXPECT_EQ(box.caption, "Warning");
-    EXPECT_EQ(box.text, kGameFolderQuestion);
-    EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    EXPECT_TRUE(IsMessageBox(box, "Warning", kGameFolderQuestion, MB_ICONQUESTION, {IDYES, IDNO}));
     ASSERT_TRUE(AnswerMessageBox(box.window, IDNO));
 
     ExpectEndedWithCodeZero();
@@ -305,9 +299,7 @@ protected:
         for (HWND window : windows) SendNotifyMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         MessageBoxInfo box = WaitForMessageBox(pid());
         EXPECT_NE(box.window, nullptr) << "no error box";
-        EXPECT_EQ(box.caption, "Quillmere");
-        EXPECT_EQ(box.text, "Unable to write to " + program.IniPath() + ".");
-        EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_TRUE(IsMessageBox(box, "Quillmere", "Unable to write to " + program.IniPath() + ".", MB_ICONHAND, {IDOK}));
         EXPECT_EQ(TrayIconCount(), 1);
         return box;
     }

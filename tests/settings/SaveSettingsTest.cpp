@@ -1,6 +1,7 @@
 #include "tests/settings/SettingsFixture.h"
 
 #include "tests/support/FormInProcess.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/ScopedTestWin.h"
 
 #include <windows.h>
@@ -211,10 +212,8 @@ TEST_P(PartWaySaveTest, KeysBeforeTheFailingOneAreWrittenAndTheErrorIsShownAtExi
     lock.reset();
 
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].text, "Unable to write to " + SettingsFilePath() + ".");
-    EXPECT_EQ(dialogs[0].caption, "Quillmere");
-    EXPECT_EQ(dialogs[0].icon, DialogIcon::Error);
-    EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(dialogs[0], "Quillmere", "Unable to write to " + SettingsFilePath() + ".", DialogIcon::Error,
+                             {IDOK}));
     EXPECT_EQ(dialogs[0].owner, Application->Handle());
     EXPECT_FALSE(IsWindow(window)) << "the exit goes on after the error box";
     EXPECT_EQ(SettingsFileText(), GetParam().after);

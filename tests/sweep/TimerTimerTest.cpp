@@ -7,6 +7,7 @@
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/FormInProcess.h"
 #include "tests/support/JpegInspection.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ShellCallRecorder.h"
@@ -221,10 +222,7 @@ protected:
     // The one box of the run: the program's warning, answered with OK.
     void ExpectTheWarning(const char* text) const {
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0].caption, "Warning");
-        EXPECT_EQ(dialogs[0].text, text);
-        EXPECT_EQ(dialogs[0].icon, DialogIcon::Information);
-        EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
+        EXPECT_TRUE(IsMessageBox(dialogs[0], "Warning", text, DialogIcon::Information, {IDOK}));
         EXPECT_EQ(dialogs[0].owner, Application->Handle());
     }
 
