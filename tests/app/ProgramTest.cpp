@@ -4,6 +4,7 @@
 #include "tests/support/Driver.h"
 #include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/StoredSettings.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,6 @@ namespace {
 using namespace driver;
 
 constexpr char kFormClass[] = "TFrmQuillmere";
-
-const char* const kKeys[] = {"UT System Folder", "Screenshot Folder", "Timer",   "Compression", "Minimized",
-                             "Convert",          "Convertmove",       "move",    "disable",     "firstrun"};
-
-std::map<std::string, std::string> ReadSettings(const std::string& path) {
-    std::map<std::string, std::string> values;
-    for (const char* key : kKeys) {
-        char value[256] = {};
-        GetPrivateProfileStringA("Settings", key, "<missing>", value, sizeof value, path.c_str());
-        if (std::string(value) != "<missing>") values[key] = value;
-    }
-    return values;
-}
 
 bool AnyWindowVisible(DWORD processId, HWND except = nullptr) {
     for (HWND window : TopLevelWindows(processId))
@@ -209,8 +197,8 @@ TEST_F(Quillmere, ExitFromTheTrayMenuEndsWithTheSettingsSavedAndNoIconLeft) {
 
     ExpectEndedWithCodeZero();
     EXPECT_TRUE(WaitForTrayIconCount(0));
-    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
-    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    std::map<std::string, std::string> saved = StoredSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), 10u) << "every key is written";
     EXPECT_EQ(saved["Compression"], "40");
     EXPECT_EQ(saved["Minimized"], "1");
     EXPECT_EQ(saved["disable"], "1");
@@ -252,7 +240,7 @@ TEST_F(Quillmere, CloseRequestAnsweredNoEndsTheProgramWithCodeZero) {
 
     ExpectEndedWithCodeZero();
     EXPECT_EQ(TrayIconCount(), 0);
-    EXPECT_EQ(ReadSettings(program.IniPath())["Convert"], "1");
+    EXPECT_EQ(StoredSettings(program.IniPath())["Convert"], "1");
 }
 
 // Logging off, as the system does it: every top-level window of the program
@@ -354,8 +342,8 @@ TEST_P(LoggingOffFrom, EndsTheProgramAndSavesTheSettings) {
 
     ExpectEndedWithCodeZero();
     EXPECT_TRUE(WaitForTrayIconCount(0));
-    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
-    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    std::map<std::string, std::string> saved = StoredSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), 10u) << "every key is written";
     EXPECT_EQ(saved["Timer"], "1234");
     EXPECT_EQ(saved["firstrun"], "0");
     EXPECT_EQ(saved["Minimized"], GetParam().inTray ? "1" : "0");
