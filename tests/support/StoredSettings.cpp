@@ -1,19 +1,14 @@
 #include "tests/support/StoredSettings.h"
 
+#include "ui/SettingsKeys.h"
+
 #include <windows.h>
-
-namespace {
-
-const char* const kKeys[] = {"UT System Folder", "Screenshot Folder", "Timer",   "Compression", "Minimized",
-                             "Convert",          "Convertmove",       "move",    "disable",     "firstrun"};
-
-}  // namespace
 
 std::map<std::string, std::string> StoredSettings(const std::string& iniPath) {
     std::map<std::string, std::string> values;
-    for (const char* key : kKeys) {
+    for (const char* key : kSettingsKeys) {
         char value[256] = {};
-        GetPrivateProfileStringA("Settings", key, "<missing>", value, sizeof value, iniPath.c_str());
+        GetPrivateProfileStringA(kSettingsSection, key, "<missing>", value, sizeof value, iniPath.c_str());
         if (std::string(value) != "<missing>") values[key] = value;
     }
     return values;
