@@ -3,6 +3,7 @@
 #include "tests/imaging/PictureExpectations.h"
 #include "tests/support/BitmapFixtures.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/ImagingInMemory.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,7 @@ Bitmap DecodeOver(Bitmap leftover, const std::vector<uint8_t>& bytes) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const ImagingError& error) {
-        return error.what();
-    }
-    return "no error";
+    return ::ErrorOf([&] { Decode(bytes); });
 }
 
 uint32_t PixelArrayOffset(const std::vector<uint8_t>& bytes) {
