@@ -48,8 +48,9 @@ Header ReadHeader(const uint8_t (&head)[kHeadBytes]) {
     if (colourType == PNG_COLOR_TYPE_RGB) samples = 3;
     if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) samples = 2;
     if (colourType == PNG_COLOR_TYPE_RGB_ALPHA) samples = 4;
-    // Bad types and depths are libpng's to refuse; until then they count as
-    // the smallest pixel, which the guard allows the most of.
+    // Bad types and depths are libpng's to refuse; until then an unknown type
+    // counts as one sample and a depth of 0 as one bit, so the guard allows
+    // the most for them.
     return {ReadU32BigEndian(head + 16), ReadU32BigEndian(head + 20), std::max(1u, samples * bitDepth)};
 }
 
