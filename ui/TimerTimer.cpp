@@ -19,8 +19,21 @@ constexpr char kWarningCaption[] = "Warning";
 constexpr UINT kWarningFlags = MB_OK | MB_ICONINFORMATION;
 constexpr char kGameFolderMessage[] =
     "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+constexpr char kGameFolderTooLongMessage[] =
+    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
 constexpr char kTargetFolderMessage[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetFolderTooLongMessage[] =
+    "The Copy Screenshots to folder's path is longer than 240 characters!\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsGameFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder itself!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsScreenshotsFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
 constexpr char kConversionMessage[] =
     "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
     "that file isn't in use!";
@@ -28,7 +41,20 @@ constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
 
-enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
+enum class SweepOutcome { Done, AnotherCopySweeps, FolderInvalid, Failed };
+
+const char* FolderMessage(InvalidFolder Invalid) {
+    switch (Invalid) {
+        case InvalidFolder::GameFolder: return kGameFolderMessage;
+        case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongMessage;
+        case InvalidFolder::TargetFolder: return kTargetFolderMessage;
+        case InvalidFolder::TargetFolderTooLong: return kTargetFolderTooLongMessage;
+        case InvalidFolder::TargetIsGameFolder: return kTargetIsGameFolderMessage;
+        case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderMessage;
+        case InvalidFolder::None: break;
+    }
+    return "";
+}
 
 // Wine's tray delivers a click with a sent message, which the sweep's own
 // Shell_NotifyIconA call would handle in the middle of the sweep, the lock
@@ -51,14 +77,11 @@ private:
 // of memory included), ends it here, after the search and the picture in
 // hand have been released.
 SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder,
-                            const std::string& TargetFolder) {
+                            const std::string& TargetFolder, InvalidFolder& Invalid) {
     SweepLock lock = TakeSweepLock();
     if (lock.heldByAnotherCopy) return SweepOutcome::AnotherCopySweeps;
-    switch (FindInvalidFolder(Action, FolderNeedsOf(Action), GameFolder, TargetFolder)) {
-        case InvalidFolder::GameFolder: return SweepOutcome::GameFolderInvalid;
-        case InvalidFolder::TargetFolder: return SweepOutcome::TargetFolderInvalid;
-        case InvalidFolder::None: break;
-    }
+    Invalid = FindInvalidFolder(Action, FolderNeedsOf(Action), GameFolder, TargetFolder);
+    if (Invalid != InvalidFolder::None) return SweepOutcome::FolderInvalid;
     // Every action that works on files works on the game folder's.
     if (!FolderNeedsOf(Action).gameFolder) return SweepOutcome::Done;
 
@@ -127,12 +150,12 @@ void TFrmQuillmere::TimerTimer(TObject*) {
     if (!GameWasRunning) return;
 
     SweepAction action = ChosenAction();
-    switch (SweepUnderLock(*this, action, EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
+    InvalidFolder invalid = InvalidFolder::None;
+    switch (SweepUnderLock(*this, action, EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text(), invalid)) {
         case SweepOutcome::Done: break;
         // GameWasRunning stays: a later tick sweeps once the other copy is done.
         case SweepOutcome::AnotherCopySweeps: return;
-        case SweepOutcome::GameFolderInvalid: return FolderFailed(*this, kGameFolderMessage);
-        case SweepOutcome::TargetFolderInvalid: return FolderFailed(*this, kTargetFolderMessage);
+        case SweepOutcome::FolderInvalid: return FolderFailed(*this, FolderMessage(invalid));
         case SweepOutcome::Failed:
             return SweepFailed(*this,
                                action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TimerWriteTest,
                                          TimerTextCase{"0", "0"}, TimerTextCase{"-5", "-5"},
                                          TimerTextCase{"+7", "7"}, TimerTextCase{"$10", "16"}));
 
-enum class Folder { Valid, Invalid };
+// ScreenshotsFolder: for the target, the game folder's Screenshots folder.
+enum class Folder { Valid, Invalid, ScreenshotsFolder };
 
 struct ExitCase {
     const char* name;
@@ -122,7 +123,9 @@ TEST_P(ExitValidationTest, StartMinimizedStaysOnlyWhenTheActionsFoldersAreValid)
     TempDir game;
     TempDir target;
     if (GetParam().game == Folder::Valid) game.write("UnrealTournament.exe", "");
-    std::string targetFolder = GetParam().target == Folder::Valid ? target.path() : target.file("missing");
+    std::string targetFolder = GetParam().target == Folder::Valid     ? target.path()
+                               : GetParam().target == Folder::Invalid ? target.file("missing")
+                                                                      : game.subfolder("Screenshots");
     WriteSettingsFile("[Settings]\r\nfirstrun=0\r\n");
     StartProgram();
     FrmQuillmere->EditUtSystemFolder.SetText(game.path());
@@ -150,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"ConvertMoveBothValid", SelectedAction::ConvertMove, Folder::Valid, Folder::Valid, "1"},
         ExitCase{"MoveMissingTarget", SelectedAction::Move, Folder::Valid, Folder::Invalid, "0"},
         ExitCase{"MoveBothValid", SelectedAction::Move, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"MoveIntoTheScreenshotsFolder", SelectedAction::Move, Folder::Valid, Folder::ScreenshotsFolder, "0"},
+        ExitCase{"ConvertMoveIntoTheScreenshotsFolder", SelectedAction::ConvertMove, Folder::Valid,
+                 Folder::ScreenshotsFolder, "1"},
         ExitCase{"DisabledBothInvalid", SelectedAction::Disabled, Folder::Invalid, Folder::Invalid, "1"},
         ExitCase{"NoActionBothInvalid", SelectedAction::None, Folder::Invalid, Folder::Invalid, "1"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });

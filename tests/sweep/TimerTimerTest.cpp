@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -465,15 +466,24 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
     EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 }
 
-// Moving unconverted into the game folder itself would copy every
-// shot*.bmp there again under a new number at every sweep: the target folder
-// is not valid then, however its text is spelt. Converting into it stays
-// allowed.
+// Moving unconverted into the game folder itself, or into its Screenshots
+// folder, would copy every screenshot there again under a new number at
+// every sweep: the target folder is not valid then, however its text is
+// spelt, and the warning says why. Converting into either stays allowed.
 TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
     const std::string picture = Screenshot(1, 2, 3);
     std::string upperCase = game.path();
     for (char& c : upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& spelling : {game.path(), upperCase + "\\", game.path() + "/"}) {
+    const std::string screenshots = game.subfolder("Screenshots");
+    const std::pair<std::string, const char*> targets[] = {
+        {game.path(), kTargetIsGameFolderMessage},
+        {upperCase + "\\", kTargetIsGameFolderMessage},
+        {game.path() + "/", kTargetIsGameFolderMessage},
+        {game.path() + "\\..\\" + game.path().substr(game.path().rfind('\\') + 1), kTargetIsGameFolderMessage},
+        {screenshots, kTargetIsScreenshotsFolderMessage},
+        {upperCase + "/Screenshots/.", kTargetIsScreenshotsFolderMessage},
+    };
+    for (const auto& [spelling, message] : targets) {
         SCOPED_TRACE(spelling);
         game.write("shot0000.bmp", picture);
         SelectAction(SweepAction::MoveUnconverted);
@@ -482,10 +492,12 @@ TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, kTargetFolderMessage);
+        EXPECT_EQ(watcher.dialogs()[0].text, message);
         EXPECT_FALSE(form->Timer.Enabled());
-        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_EQ(SortedNames(game.path()),
+                  (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot0000.bmp"}));
         EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        EXPECT_TRUE(SortedNames(screenshots).empty());
     }
 
     SelectAction(SweepAction::ConvertAndMove);
@@ -493,7 +505,13 @@ TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+
+    game.write("shot0001.bmp", picture);
+    form->EditCopyScreenshotsFolder.SetText(screenshots);
+    PlayAndQuit();
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.jpg"});
 }
 
 // ---------------------------------------------------------------------------
@@ -881,16 +899,17 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, LongFolderTest,
     testing::Values(
         LongFolderCase{"MoveTargetJustFits", SweepAction::MoveUnconverted, false, kLongestFolder, nullptr},
-        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1, kTargetFolderMessage},
+        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1,
+                       kTargetFolderTooLongMessage},
         LongFolderCase{"ConvertAndMoveTargetTooLong", SweepAction::ConvertAndMove, false, kLongestFolder + 1,
-                       kTargetFolderMessage},
+                       kTargetFolderTooLongMessage},
         // The game's own check file, "\\UnrealTournament.exe", is longer
         // than the longest shot name: its check ends a game folder sooner
         // (Wine's FindFirstFileA takes 260 characters, one more than the rest).
         LongFolderCase{"ConvertInPlaceGameFolderJustFits", SweepAction::ConvertInPlace, true, kLongestFolder - 1,
                        nullptr},
         LongFolderCase{"ConvertInPlaceGameFolderTooLong", SweepAction::ConvertInPlace, true, kLongestFolder,
-                       kGameFolderMessage},
+                       kGameFolderTooLongMessage},
         LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
                        nullptr}),
     [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });
