@@ -549,6 +549,56 @@ INSTANTIATE_TEST_SUITE_P(Positions, SweepQualityTest,
                              return "Position" + std::to_string(info.param.position);
                          });
 
+// A 24-bit bitmap written row by row, so that the test never holds the
+// picture: bands of colour that change every 64 pixels.
+void WriteLargeBitmap(const std::string& path, uint32_t width, uint32_t height) {
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> header(54);
+    auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54 + uint64_t{rowBytes} * height);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    header[26] = 1;
+    header[28] = 24;
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), header.data(), 54, &written, nullptr));
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x >> 6);
+            row[3 * x + 1] = static_cast<uint8_t>(y >> 6);
+        }
+        ASSERT_TRUE(WriteFile(file.get(), row.data(), rowBytes, &written, nullptr) && written == rowBytes);
+    }
+}
+
+// 16384 x 16384 is one block of 768 MiB once decoded: more than a 32-bit
+// process finds in one piece unless it is large-address-aware, as the tests
+// are linked like the program. Under Wine a process that Wine itself starts
+// (the program from a launcher, these tests) has about 597 MiB in one block
+// without the flag.
+TEST_F(SweepTest, ScreenshotOfSixteenThousandPixelsSquareConverts) {
+    WriteLargeBitmap(game.file("shot0000.bmp"), 16384, 16384);
+    DialogWatcher watcher;
+    PlayAndQuit();
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    std::vector<JpegSegment> segments = ParseSegments(ReadBytes(game.file("shot1.jpg")));
+    auto frame = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xC0; });
+    ASSERT_NE(frame, segments.end());
+    ASSERT_GE(frame->body.size(), 5u);
+    EXPECT_EQ(frame->body[1] << 8 | frame->body[2], 16384) << "height";
+    EXPECT_EQ(frame->body[3] << 8 | frame->body[4], 16384) << "width";
+}
+
 TEST_F(SweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
     game.write("shot0000.bmp", "");
     DialogWatcher watcher;
