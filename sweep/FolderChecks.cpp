@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <optional>
-#include <tuple>
 
 namespace {
 
@@ -38,9 +37,7 @@ struct FolderIdentity {
     DWORD indexHigh;
     DWORD indexLow;
 
-    bool operator==(const FolderIdentity& other) const {
-        return std::tie(volume, indexHigh, indexLow) == std::tie(other.volume, other.indexHigh, other.indexLow);
-    }
+    bool operator==(const FolderIdentity&) const = default;
 };
 
 // What a folder is, whatever path leads to it: forward slashes, "." and
