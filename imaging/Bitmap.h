@@ -17,3 +17,10 @@ class ImagingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The picture is larger than the program takes: its declared size is over
+// the decoder's guard, or it is wider or taller than JPEG allows.
+class PictureTooLargeError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};

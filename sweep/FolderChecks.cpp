@@ -1,20 +1,9 @@
 #include "sweep/FolderChecks.h"
 
 #include "base/ScopedWin.h"
-
-#include <cstring>
+#include "sweep/ShotNames.h"
 
 namespace {
-
-// The longest name NextShotPath can give, with either extension.
-constexpr size_t kLongestShotNameLength = std::strlen("shot2147483647.jpg");
-
-// The copy succeeds past MAX_PATH but the ANSI calls that flush, rename and
-// delete refuse such paths (error 206), so an output there would stay beside
-// its source at every sweep.
-bool LeavesRoomForEveryShotName(const std::string& folder) {
-    return folder.size() + 1 + kLongestShotNameLength <= MAX_PATH - 1;
-}
 
 std::string WithoutTrailingSeparators(std::string folder) {
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();

@@ -66,20 +66,21 @@ SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::
     bool moving = Action == SweepAction::MoveUnconverted;
     const std::string& outputFolder = Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder;
     try {
-        RemoveTemporaries(outputFolder);
+        RecoverLeftovers({outputFolder});
         // Listed under the lock: what another copy swept before is gone.
-        std::vector<std::string> names = ListScreenshots(GameFolder);
-        if (names.empty()) return SweepOutcome::Done;
+        std::vector<Screenshot> screenshots = ListScreenshots(GameFolder);
+        if (screenshots.empty()) return SweepOutcome::Done;
         Form.ModifyTrayIcon(Form.ImgIconConverting, moving ? kMovingTip : kConvertingTip);
-        int failed = 0;
+        SweepRun run;
         if (moving) {
-            failed = MoveScreenshots(GameFolder, names, outputFolder);
+            MoveScreenshots(screenshots, outputFolder, run);
         } else {
             // Read once per sweep: no message is handled until it ends, so
             // the track bar cannot move meanwhile.
             auto quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
-            failed = ConvertScreenshots(GameFolder, names, outputFolder, quality);
+            ConvertScreenshots(screenshots, outputFolder, quality, run);
         }
+        bool failed = !run.report.stayed.empty();
         Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
         // The screenshots that failed on their own are told of once, now.
         return failed ? SweepOutcome::Failed : SweepOutcome::Done;

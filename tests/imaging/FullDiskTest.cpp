@@ -3,6 +3,7 @@
 #include "imaging/BitmapFile.h"
 
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/TempDir.h"
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Screenshot() {
+std::string Picture() {
     return ToString(BuildBmp24(MakeBitmap(16, 8, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 9), 40, 90}; })));
 }
 
@@ -27,14 +27,15 @@ std::string Screenshot() {
 TEST(SweepFiles, ScreenshotGoneSinceTheListingIsSkipped) {
     for (bool moving : {false, true}) {
         TempDir game, target;
-        std::string picture = Screenshot();
+        std::string picture = Picture();
         game.write("shot0001.bmp", picture);
-        const std::vector<std::string> listed = {"shot0000.bmp", "shot0001.bmp"};
+        const std::vector<Screenshot> listed = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        SweepRun run;
         if (moving) {
-            EXPECT_NO_THROW(MoveScreenshots(game.path(), listed, target.path()));
+            EXPECT_NO_THROW(MoveScreenshots(listed, target.path(), run));
             EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), picture);
         } else {
-            EXPECT_NO_THROW(ConvertScreenshots(game.path(), listed, target.path(), 75));
+            EXPECT_NO_THROW(ConvertScreenshots(listed, target.path(), 75, run));
             EXPECT_TRUE(FileExists(target.file("shot1.jpg")));
         }
         EXPECT_FALSE(FileExists(game.file("shot0001.bmp"))) << moving;
@@ -53,13 +54,13 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
     const char* extension = moving ? ".bmp" : ".jpg";
     constexpr int kShots = 40;
     TempDir game, target;
-    const std::string picture = Screenshot();
-    std::vector<std::string> names;
+    const std::string picture = Picture();
+    std::vector<Screenshot> screenshots;
     for (int i = 0; i < kShots; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "shot%04d.bmp", i);
         game.write(name, picture);
-        names.push_back(name);
+        screenshots.push_back({game.path(), name});
     }
     const std::string foreign = "another program's";
     std::atomic<bool> stop{false};
@@ -78,10 +79,11 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
             Sleep(written % 3);
         }
     });
+    SweepRun run;
     if (moving) {
-        EXPECT_NO_THROW(MoveScreenshots(game.path(), names, target.path()));
+        EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
     } else {
-        EXPECT_NO_THROW(ConvertScreenshots(game.path(), names, target.path(), 75));
+        EXPECT_NO_THROW(ConvertScreenshots(screenshots, target.path(), 75, run));
     }
     stop = true;
     other.join();
