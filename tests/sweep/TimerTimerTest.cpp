@@ -10,6 +10,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ShellCallRecorder.h"
 #include "tests/support/TrayProbe.h"
+#include "tools/shots/Shots.h"
 #include "ui/FrmQuillmere.h"
 
 #include <sddl.h>
@@ -200,6 +201,7 @@ struct OutcomeCase {
     bool timerRunning = true;
     bool windowShown = false;
     const char* message = nullptr;  // null: no message box
+    const char* caption = "Warning";
     bool flagSetWhileBoxOpen = false;
     bool screenshotsHandled = false;
     // The tip that reached the shell, with the busy picture, before the
@@ -249,13 +251,15 @@ const OutcomeCase kOutcomes[] = {
     {.name = "TargetFolderFailedWithoutScreenshots", .action = SweepAction::ConvertAndMove,
      .setup = Setup::NoScreenshotNoTargetFolder, .trayIcons = 0, .timerRunning = false, .windowShown = true,
      .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true, .gameFiles = {"UnrealTournament.exe"}},
-    // A folder that matches the pattern is taken as a screenshot, and fails.
+    // A folder that matches the pattern is taken as a screenshot, and stays.
     {.name = "ConvertFailed", .action = SweepAction::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kConversionMessage, .busyTip = kConvertingTip,
-     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+     .tip = "Quillmere",
+     .message = "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (cannot be read)",
+     .caption = kStayedCaption, .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
     {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip,
-     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
+     .tip = "Quillmere",
+     .message = "1 screenshot could not be moved and stays where it is:\rshot0000.bmp (cannot be read)",
+     .caption = kStayedCaption, .busyTip = kMovingTip, .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
     {.name = "MoveCopyFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::TargetRefusesNewFiles,
      .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip, .gameFiles = kBothShots},
 };
@@ -331,7 +335,7 @@ TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
     if (c.message) {
         ASSERT_EQ(watcher.dialogs().size(), 1u);
         const DialogRecord& box = watcher.dialogs()[0];
-        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.caption, c.caption);
         EXPECT_EQ(box.text, c.message);
         EXPECT_EQ(box.icon, DialogIcon::Information);
         EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
@@ -573,7 +577,12 @@ TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, c.action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+        // The other screenshot is handled at the first run.
+        const std::string verb = c.action == SweepAction::MoveUnconverted ? "moved" : "converted";
+        EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+        EXPECT_EQ(watcher.dialogs()[0].text, "1 screenshot could not be " + verb + " and stays where it is:\r"
+                                             "shot0000.bmp (read-only or open in a viewer)" +
+                                                 (run == 0 ? "\rThe other one was " + verb + "." : ""));
         EXPECT_EQ(Tip(), "Quillmere");
         EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
         EXPECT_FALSE(FileExists(game.file("shot0001.bmp")));
@@ -658,7 +667,10 @@ TEST_P(SweepFailureTest, FailingScreenshotStaysAndTheSweepGoesOn) {
     }
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+    const std::string verb = GetParam() == SweepAction::MoveUnconverted ? "moved" : "converted";
+    EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+    EXPECT_EQ(watcher.dialogs()[0].text, "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
+                                             " (still open in another program)\rThe other 2 were " + verb + ".");
     EXPECT_EQ(moment->tip, "Quillmere");
     EXPECT_FALSE(moment->gameWasRunning);
     EXPECT_EQ(Tip(), "Quillmere");
@@ -683,13 +695,87 @@ INSTANTIATE_TEST_SUITE_P(Actions, SweepFailureTest,
                          testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
                          ActionName);
 
-TEST_F(SweepTest, CorruptScreenshotGivesTheConversionMessageAndStays) {
+TEST_F(SweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     game.write("shot0000.bmp", "this is no bitmap");
     DialogWatcher watcher;
     PlayAndQuit();
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, kConversionMessage);
+    EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+    EXPECT_EQ(watcher.dialogs()[0].text,
+              "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+}
+
+// A screenshot stayed, then the output side failed and stopped the sweep:
+// one message says both, under the action's warning.
+TEST_F(SweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
+    SelectAction(SweepAction::ConvertAndMove);
+    form->EditCopyScreenshotsFolder.SetText("Z:\\proc");  // takes no new file, even from root
+    game.write("shot0000.bmp", "this is no bitmap");
+    const std::string picture = Screenshot(1, 2, 3);
+    game.write("shot0001.bmp", picture);
+    ASSERT_EQ(SearchOrder(game.path()), (std::vector<std::string>{"shot0000.bmp", "shot0001.bmp"}));
+
+    DialogWatcher watcher;
+    PlayAndQuit();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].caption, "Warning");
+    EXPECT_EQ(watcher.dialogs()[0].text,
+              std::string(kConversionMessage) +
+                  "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
+                  "shot0000.bmp (not a bitmap or PNG)");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), picture);
+}
+
+// The patched game's PNGs come after the bitmaps in the same sweep: one
+// busy period of the tray for both, one number sequence in the target.
+TEST_F(SweepTest, BitmapsAndPngsAreOneSweep) {
+    SelectAction(SweepAction::ConvertAndMove);
+    game.write("shot0000.bmp", Screenshot(200, 0, 0));
+    const std::string screenshots = game.subfolder("Screenshots");
+    WriteWholeFile(screenshots + "\\Shot0000.png", shots::PngFile(shots::MakeShot(32, 16, 1)));
+    auto left = [&] {
+        return std::to_string(SearchOrder(game.path()).size() + SortedNames(screenshots, "*.png").size());
+    };
+    DialogWatcher watcher;
+    {
+        ShellCallRecorder shell(left);
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    EXPECT_TRUE(watcher.dialogs().empty());
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].tip, kConvertingTip);
+    EXPECT_EQ(shellCalls[0].note, "2");
+    EXPECT_EQ(shellCalls[1].tip, "Quillmere");
+    EXPECT_EQ(shellCalls[1].note, "0");
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+    EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
+    EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A tick that reaches the timer inside the sweep (from a box that a message
+// let through there would open) starts no second sweep over the same list.
+TEST_F(SweepTest, TickInsideTheSweepStartsNoOther) {
+    for (const char* name : {"shot0000.bmp", "shot0001.bmp"}) game.write(name, Screenshot(1, 2, 3));
+    bool ticked = false;
+    DialogWatcher watcher;
+    {
+        ShellCallRecorder shell([&] {
+            if (!ticked) {
+                ticked = true;
+                Tick();
+            }
+            return std::string();
+        });
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(shellCalls.size(), 2u) << "a second sweep ran inside the first";
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}));
 }
 
 // Ticks go on inside the failure box's modal loop; the flag is already clear,
@@ -774,13 +860,26 @@ TEST_P(SweepFailureTest, BadEntriesStayAndTheGoodOnesAreHandled) {
     for (const char* name : {"shot0002.bmp", "shot0004.bmp", "shot0005.bmp"}) game.write(name, Screenshot(9, 9, 9));
     const std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
     const int good = moving ? 5 : 3;
+    // Named in the order the sweep met them, each with its cause; the move
+    // copies the two files as they are.
+    std::string stayedMessage = moving ? "1 screenshot could not be moved and stays where it is:"
+                                       : "3 screenshots could not be converted and stay where they are:";
+    for (const std::string& name : SearchOrder(game.path())) {
+        if (name == "shot0000.bmp") stayedMessage += "\rshot0000.bmp (cannot be read)";
+        if (name == "shot0001.bmp" && !moving) stayedMessage += "\rshot0001.bmp (not a bitmap or PNG)";
+        if (name == "shot0003.bmp" && !moving) stayedMessage += "\rshot0003.bmp (too large for JPEG)";
+    }
+    const std::string othersHandled =
+        "\rThe other " + std::to_string(good) + (moving ? " were moved." : " were converted.");
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, moving ? kMoveMessage : kConversionMessage);
+        EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+        // The good ones are handled at the first run.
+        EXPECT_EQ(watcher.dialogs()[0].text, stayedMessage + (run == 0 ? othersHandled : ""));
         EXPECT_EQ(Tip(), "Quillmere");
         EXPECT_TRUE(form->Timer.Enabled());
 
