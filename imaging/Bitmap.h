@@ -18,8 +18,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The picture is larger than the program takes: its declared size is over
-// the decoder's guard, or it is wider or taller than JPEG allows.
+// A picture declared larger than its file could fill, past the size guard of
+// the decoders, or larger than this process can hold, or wider or taller
+// than JPEG allows.
 class PictureTooLargeError : public ImagingError {
 public:
     using ImagingError::ImagingError;

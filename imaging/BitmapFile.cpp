@@ -3,6 +3,7 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
+#include "imaging/PngDecoder.h"
 
 #include <span>
 #include <utility>
@@ -34,10 +35,6 @@ private:
     uint64_t remaining_;
 };
 
-}  // namespace
-
-namespace {
-
 ScopedHandle OpenForReading(const std::string& path) {
     ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -46,19 +43,25 @@ ScopedHandle OpenForReading(const std::string& path) {
     throw FileReadError("Cannot open file " + path);
 }
 
-uint64_t SizeOf(HANDLE file) {
+using Decoder = void (*)(ByteSource& source, Bitmap& bitmap);
+
+const Bitmap& ReadPictureFile(const std::string& path, ConversionBuffers& buffers, Decoder decode) {
+    ScopedHandle file = OpenForReading(path);
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) throw FileReadError("Stream read error");
-    return static_cast<uint64_t>(size.QuadPart);
+    if (!GetFileSizeEx(file.get(), &size)) throw FileReadError("Stream read error");
+    FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
+    decode(source, buffers.picture);
+    return buffers.picture;
 }
 
 }  // namespace
 
 const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers) {
-    ScopedHandle file = OpenForReading(path);
-    FileByteSource source(file.get(), SizeOf(file.get()));
-    DecodeBitmap(source, buffers.picture);
-    return buffers.picture;
+    return ReadPictureFile(path, buffers, DecodeBitmap);
+}
+
+const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers) {
+    return ReadPictureFile(path, buffers, DecodePng);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// Screenshot files: a Windows bitmap in, a baseline JFIF file out. Failures
-// are ImagingError (Bitmap.h) with the message of the failure; those of the
-// files themselves are the classes below.
+// Screenshot files: a Windows bitmap or a PNG file in, a baseline JFIF file
+// out. Failures are ImagingError (Bitmap.h) with the message of the failure;
+// those of the files themselves are the classes below.
 
 #include "imaging/Bitmap.h"
 
@@ -45,6 +45,9 @@ public:
 // decodes it into buffers.picture, which it returns. A 0-byte file gives the
 // empty Bitmap.
 const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers);
+
+// The same for a PNG file (PngDecoder.h); a 0-byte file is no PNG.
+const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers);
 
 // Creates path, not shared, writes bytes in one write and flushes them.
 // Never replaces: returns false, creating nothing, when a file of that name

@@ -12,6 +12,12 @@ Bitmap ReadBitmapFile(const std::string& path) {
     return std::move(buffers.picture);
 }
 
+Bitmap ReadPngFile(const std::string& path) {
+    ConversionBuffers buffers;
+    ReadPngFile(path, buffers);
+    return std::move(buffers.picture);
+}
+
 bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
     return WriteNewFile(path, EncodeJpeg(bitmap, quality, buffers.jpeg));
 }

@@ -7,8 +7,9 @@
 
 #include <string>
 
-// ReadBitmapFile into fresh buffers.
+// ReadBitmapFile and ReadPngFile into fresh buffers.
 Bitmap ReadBitmapFile(const std::string& path);
+Bitmap ReadPngFile(const std::string& path);
 
 // EncodeJpeg into buffers.jpeg (bitmap may be buffers.picture), then
 // WriteNewFile of the result: the sweep's two steps, for one picture. Returns
