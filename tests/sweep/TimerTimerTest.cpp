@@ -809,6 +809,7 @@ TEST_F(SweepTest, BitmapsAndPngsAreOneSweep) {
         return std::to_string(SearchOrder(game.path()).size() + SortedNames(screenshots, "*.png").size());
     };
     DialogWatcher watcher;
+    std::vector<ShellCall> shellCalls;
     {
         ShellCallRecorder shell(left);
         PlayAndQuit();
@@ -831,6 +832,7 @@ TEST_F(SweepTest, TickInsideTheSweepStartsNoOther) {
     for (const char* name : {"shot0000.bmp", "shot0001.bmp"}) game.write(name, Screenshot(1, 2, 3));
     bool ticked = false;
     DialogWatcher watcher;
+    std::vector<ShellCall> shellCalls;
     {
         ShellCallRecorder shell([&] {
             if (!ticked) {
