@@ -42,10 +42,11 @@ private:
 };
 
 // Between screenshots the messages sent to the program's windows are handled:
-// the session's end (WM_QUERYENDSESSION, then WM_ENDSESSION, which destroys
-// the forms, saving the settings, and ends the process right there) cannot
-// wait for a long sweep. Posted messages, the user's input among them, wait
-// for its end. A program that is ending sweeps no further.
+// the session's end cannot wait for a long sweep. WM_ENDSESSION destroys the
+// forms, saving the settings, and ends the process right there, with the
+// sweep's frame below; between screenshots nothing is half written, and the
+// lock goes with the process. Posted messages, the user's input among them,
+// wait for the sweep's end. A program that is ending sweeps no further.
 bool LetSentMessagesThrough() {
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

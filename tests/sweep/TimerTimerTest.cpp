@@ -5,6 +5,7 @@
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
@@ -824,6 +825,31 @@ TEST_F(SweepTest, BitmapsAndPngsAreOneSweep) {
     EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
     EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
     EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A killed copy's complete leftovers are looked for in every folder the
+// program writes to, whatever the action is now: the game folder, its
+// Screenshots folder and the target folder each give theirs a shot name.
+TEST_F(SweepTest, LeftoversOfEveryFolderAreRecoveredWhateverTheAction) {
+    const std::string jpeg = ToString(EncodeJpeg(MakeBitmap(8, 8, [](uint32_t, uint32_t) { return Rgb{9, 9, 9}; }), 75));
+    const std::string bitmap = Screenshot(1, 2, 3);
+    const std::string screenshots = game.subfolder("Screenshots");
+    SelectAction(SweepAction::MoveUnconverted);
+    game.write("~quill00000001.tmp", jpeg);
+    WriteWholeFile(screenshots + "\\~quill00000002.tmp", bitmap);
+    DialogWatcher watcher;
+    PlayAndQuit();
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), jpeg);
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\shot1.bmp"), bitmap);
+
+    SelectAction(SweepAction::ConvertInPlace);
+    target.write("~quill00000003.tmp", bitmap);
+    PlayAndQuit();
+    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), bitmap);
+    EXPECT_TRUE(watcher.dialogs().empty());
 }
 
 // A tick that reaches the timer inside the sweep (from a box that a message
