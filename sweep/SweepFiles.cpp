@@ -259,9 +259,11 @@ decltype(auto) WaitingForWriters(SweepRun& run, Open open) {
         } catch (const FileInUseError&) {
             if (run.writerWaitLeft <= std::chrono::milliseconds::zero()) throw;
         }
-        ULONGLONG start = GetTickCount64();
+        // Under Wine, GetTickCount64 fell far behind these sleeps (a 3 s
+        // budget took 32 s); the performance counter keeps up.
+        auto start = std::chrono::steady_clock::now();
         Sleep(static_cast<DWORD>(std::min(kStep, run.writerWaitLeft).count()));
-        run.writerWaitLeft -= std::chrono::milliseconds(GetTickCount64() - start);
+        run.writerWaitLeft -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (!run.keepGoing()) throw StopRequested();
     }
 }
@@ -279,7 +281,7 @@ ScopedHandle HoldAgainstWriters(const std::string& path) {
 }
 
 const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers) {
-    return ReadBitmapFile(PathOf(screenshot), buffers);
+    return IsPng(screenshot) ? ReadPngFile(PathOf(screenshot), buffers) : ReadBitmapFile(PathOf(screenshot), buffers);
 }
 
 // Handles each screenshot with handle(screenshot), which returns whether it
@@ -333,6 +335,13 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
         if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
+    });
+    // The patch's own folder: any name, no subfolder. The pattern also
+    // matches through short names (Shot0002.pngx is SHOT00~1.PNG).
+    std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
+    ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
+        if (!IsFolder(entry) && EndsWithIgnoringAsciiCase(entry.cFileName, kPngExtension))
+            screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
     return screenshots;
 }
