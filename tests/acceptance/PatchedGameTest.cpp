@@ -1,9 +1,9 @@
 // Playing the game with its patch 469, which saves PNGs in System\Screenshots
 // and may still be writing the last one when its window has gone.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/Files.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/QuillmereUser.h"
 
 #include <algorithm>
 #include <map>

@@ -5,8 +5,10 @@
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/FormInProcess.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ShellCallRecorder.h"
@@ -136,19 +138,7 @@ protected:
         form.reset();
     }
 
-    void SelectAction(SweepAction action) {
-        switch (action) {
-            case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-            case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-            case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
-            case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
-            case SweepAction::NoneChosen:
-                for (TRadioButton* button : {&form->RadButConvertSreenshots, &form->RadButCopyConvertSreenshots,
-                                             &form->RadButCopySreenshots, &form->RadButDisabled})
-                    button->SetChecked(false);
-                break;
-        }
-    }
+    void SelectAction(SweepAction action) { ChooseAction(*form, action); }
 
     void Tick() { SendMessageA(form->Timer.Handle(), WM_TIMER, TTimer::kTimerId, 0); }
 
@@ -235,10 +225,7 @@ protected:
     // the screenshots that stayed.
     void ExpectTheWarning(const char* text, const char* caption = "Warning") const {
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_EQ(dialogs[0].caption, caption);
-        EXPECT_EQ(dialogs[0].text, text);
-        EXPECT_EQ(dialogs[0].icon, DialogIcon::Information);
-        EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
+        EXPECT_TRUE(IsMessageBox(dialogs[0], caption, text, DialogIcon::Information, {IDOK}));
         EXPECT_EQ(dialogs[0].owner, Application->Handle());
     }
 
@@ -475,19 +462,6 @@ TEST_F(SweepTest, GameRunningOverManyPollsGivesNoSweepUntilItCloses) {
     Tick();
     EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
     EXPECT_TRUE(FileExists(game.file("shot1.jpg")));
-}
-
-// Handles this thread's messages, the timer's real ticks among them, until
-// done() holds or the time is up.
-template <class Done>
-bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Application->ProcessMessages();
-        Sleep(10);
-    }
-    return true;
 }
 
 TEST_F(SweepTest, GameClosedWhileTheTimerIsStoppedIsSweptAtTheFirstTickAfterARestart) {
