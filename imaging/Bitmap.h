@@ -17,3 +17,11 @@ class ImagingError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A picture declared larger than its file could fill, past the size guard of
+// the decoders, or larger than this process can hold, or wider or taller
+// than JPEG allows.
+class PictureTooLargeError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};

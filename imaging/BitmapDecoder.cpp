@@ -1,10 +1,11 @@
 #include "imaging/BitmapDecoder.h"
 
+#include "imaging/PictureStorage.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -35,15 +36,6 @@ uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] |
 
 uint32_t ReadU32(const uint8_t* bytes) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-uint64_t SaturatingMultiply(uint64_t a, uint64_t b) {
-    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) return std::numeric_limits<uint64_t>::max();
-    return a * b;
-}
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
-    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
 }
 
 // Buffers the source, so that run-length data can be taken a byte at a time.
@@ -271,8 +263,12 @@ public:
 
     // The picture's storage is reused from an earlier one, so whatever the
     // file does not supply is made black here: from pixel x of stored row y on.
+    // The stored rows after row y are one block in either row order.
     void BlackFrom(uint64_t y, uint64_t x) {
-        for (; y < height(); ++y, x = 0) std::memset(StoredRow(y) + x * 3, 0, RowBytes() - x * 3);
+        if (y >= height()) return;
+        std::memset(StoredRow(y) + x * 3, 0, RowBytes() - x * 3);
+        uint8_t* rowsAfter = topDown_ ? StoredRow(y) + RowBytes() : data();
+        std::memset(rowsAfter, 0, static_cast<size_t>((height() - 1 - y) * RowBytes()));
     }
 
 private:
@@ -448,13 +444,6 @@ void DecodeRunLength(PixelData& data, const Format& format, const ColourTable& t
     }
 }
 
-// Keeps the storage for the next picture.
-void SetEmpty(Bitmap& bitmap) {
-    bitmap.pixels.clear();
-    bitmap.width = 0;
-    bitmap.height = 0;
-}
-
 }  // namespace
 
 void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
@@ -482,20 +471,8 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
                                     ? format.pixelArraySize
                                     : SaturatingMultiply(rowBytes, height);
     uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
-    uint64_t pictureBytes = uint64_t{width} * height * 3;  // below 2^64: both sides below 2^32
-    uint64_t allowed = SaturatingAdd(SaturatingMultiply(supplied, PictureBytesPerPixelByte(format)),
-                                     kUnsuppliedPictureBytes);
-    if (pictureBytes > allowed || pictureBytes > std::numeric_limits<std::ptrdiff_t>::max()) Fail(kNotValid);
-    try {
-        // Growing past the capacity would copy the old picture first.
-        if (pictureBytes > bitmap.pixels.capacity()) bitmap.pixels.clear();
-        bitmap.pixels.resize(static_cast<size_t>(pictureBytes));
-    } catch (const std::exception&) {  // bad_alloc or length_error
-        SetEmpty(bitmap);
-        Fail(kNotValid);
-    }
-    bitmap.width = width;
-    bitmap.height = height;
+    CheckDeclaredPicture(width, height, supplied, PictureBytesPerPixelByte(format), kNotValid);
+    SizePicture(bitmap, width, height, kNotValid);
 
     Picture picture(bitmap, !format.coreHeader && format.height < 0);
     PixelData data(reader, pixelArrayLength);
@@ -509,10 +486,4 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
     } catch (const std::bad_alloc&) {
         Fail(kNotValid);
     }
-}
-
-Bitmap DecodeBitmap(ByteSource& source) {
-    Bitmap bitmap;
-    DecodeBitmap(source, bitmap);
-    return bitmap;
 }

@@ -3,20 +3,17 @@
 #include "imaging/Bitmap.h"
 #include "imaging/ByteSource.h"
 
-// Decodes a Windows bitmap (BMP) file read from source. Empty data gives the
-// empty Bitmap. Failures are ImagingError: "Stream read error" when the data
-// ends inside the headers, masks or colour table, "Bitmap image is not valid"
-// for anything that cannot be decoded.
+// Decodes a Windows bitmap (BMP) file read from source into bitmap, whose
+// storage is reused when it is large enough: a run of pictures then pays for
+// fresh pages only once. After a failure bitmap holds no picture of use, but
+// its sizes still match its pixels. Empty data gives the empty Bitmap.
+// Failures are ImagingError: "Stream read error" when the data ends inside
+// the headers, masks or colour table, "Bitmap image is not valid" for
+// anything that cannot be decoded, as a PictureTooLargeError when the picture
+// is over the size guard or cannot be had.
 //
 // A pixel array shorter than its header says is accepted and the rest of the
 // picture is black. So that a few bytes cannot demand gigabytes, the picture
-// may be at most kUnsuppliedPictureBytes larger than the most that the pixel
-// bytes left in the source could fill.
-Bitmap DecodeBitmap(ByteSource& source);
-
-// The same into bitmap, whose storage is reused when it is large enough: a
-// run of pictures then pays for fresh pages only once. After a failure
-// bitmap holds no picture of use, but its sizes still match its pixels.
+// may be at most kUnsuppliedPictureBytes (PictureStorage.h) larger than the
+// most that the pixel bytes left in the source could fill.
 void DecodeBitmap(ByteSource& source, Bitmap& bitmap);
-
-inline constexpr uint64_t kUnsuppliedPictureBytes = uint64_t{64} << 20;

@@ -10,7 +10,7 @@ packages=(
   googletest
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils imagemagick xdotool python3
-  clang libclang-rt-14-dev libjpeg62-turbo-dev libgtest-dev
+  clang libclang-rt-14-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libgtest-dev
   python3-yaml
 )
 # The workflow linter runs on Node.js (scripts/lint-workflows.sh). A Node.js

@@ -1,6 +1,8 @@
 #include "sweep/FolderChecks.h"
 
 #include "base/ScopedWin.h"
+#include "sweep/ShotNames.h"
+#include "sweep/SweepFiles.h"
 
 #include <cstring>
 #include <optional>
@@ -8,10 +10,6 @@
 namespace {
 
 constexpr char kGameFileName[] = "UnrealTournament.exe";
-// The folder the game's current patch saves its screenshots in.
-constexpr char kScreenshotsFolderName[] = "Screenshots";
-// The longest name NextShotPath can give, with either extension.
-constexpr size_t kLongestShotNameLength = std::strlen("shot2147483647.jpg");
 
 // The ANSI calls refuse paths past MAX_PATH less the terminator (error 206);
 // CopyFileA alone takes them, so an output there would stay beside its
@@ -123,7 +121,7 @@ InvalidFolder FindInvalidFolder(SweepAction action, FolderNeeds checked, const s
                                                                : InvalidFolder::TargetFolder;
     if (action == SweepAction::MoveUnconverted) {
         if (IsSameFolder(targetFolder, gameFolder)) return InvalidFolder::TargetIsGameFolder;
-        if (IsSameFolder(targetFolder, gameFolder + "\\" + kScreenshotsFolderName))
+        if (IsSameFolder(targetFolder, ScreenshotsFolderOf(gameFolder)))
             return InvalidFolder::TargetIsScreenshotsFolder;
     }
     return InvalidFolder::None;

@@ -2,11 +2,13 @@
 // the same picture when decoded over the storage the last input left, as a
 // sweep reuses it from one screenshot to the next.
 #include "imaging/BitmapDecoder.h"
+#include "tests/fuzz/DeclaredPictures.h"
 #include "tests/support/ImagingInMemory.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (DeclaredBitmapPixels(data, size) > kMaxFuzzPixels) return 0;
     static Bitmap reused;
     MemoryByteSource source({data, size});
     MemoryByteSource again({data, size});

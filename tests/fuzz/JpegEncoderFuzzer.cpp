@@ -1,6 +1,7 @@
 // Whatever the decoder makes of any bytes, the encoder turns into a complete
 // JPEG file, at the quality that the input's last byte picks.
 #include "imaging/BitmapDecoder.h"
+#include "tests/fuzz/DeclaredPictures.h"
 #include "tests/support/ImagingInMemory.h"
 
 #include <cstdlib>
@@ -13,7 +14,7 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0 || DeclaredBitmapPixels(data, size) > kMaxPixels) return 0;
     MemoryByteSource source({data, size});
     Bitmap bitmap;
     try {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ImagingError&) {
         return 0;
     }
-    if (uint64_t{bitmap.width} * bitmap.height > kMaxPixels || bitmap.width > 65500 || bitmap.height > 65500) return 0;
+    if (bitmap.width > 65500 || bitmap.height > 65500) return 0;
 
     std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, data[size - 1] % 101);
     if (bitmap.width == 0 || bitmap.height == 0) {

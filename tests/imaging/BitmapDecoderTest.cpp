@@ -210,6 +210,21 @@ TEST_P(InvalidBitmapTest, FailsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidBitmapTest, testing::ValuesIn(InvalidCases()),
                          [](const testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
+// The sweep tells a picture over the size guard from one that is not valid.
+TEST_P(InvalidBitmapTest, OnlyAPictureOverTheGuardIsTooLarge) {
+    const std::string name = GetParam().name;
+    const bool overTheGuard = name == "Claims65535By65535At32Bits" || name == "PictureBytesBeyond32Bits" ||
+                              name == "LargestWidthAndHeight" || name == "RunLengthEndOfBitmapOnly";
+    bool tooLarge = false;
+    try {
+        Decode(GetParam().bytes);
+    } catch (const PictureTooLargeError&) {
+        tooLarge = true;
+    } catch (const ImagingError&) {
+    }
+    EXPECT_EQ(tooLarge, overTheGuard);
+}
+
 TEST(BitmapDecoderTest, EmptyDataIsTheEmptyPicture) {
     Bitmap bitmap = Decode({});
     EXPECT_EQ(bitmap.width, 0u);

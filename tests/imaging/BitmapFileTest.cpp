@@ -8,6 +8,8 @@
 #include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
+#include "tests/support/PngBuilder.h"
+#include "tests/support/PngFixtures.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>
@@ -107,6 +109,96 @@ TEST(ReadBitmapFileTest, BadFilesFailAndAreClosed) {
     for (const auto& [bytes, message] : cases) {
         dir.write("shot0001.bmp", ToString(bytes));
         EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(path); }), message);
+        EXPECT_TRUE(OpenNowhereElse(path));
+    }
+}
+
+TEST(ReadPngFileTest, ReadsEveryKind) {
+    TempDir dir;
+    for (const PngFixture& fixture : AllPngFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        dir.write("Shot0001.png", ToString(fixture.bytes));
+        Bitmap bitmap = ReadPngFile(dir.file("Shot0001.png"));
+        EXPECT_EQ(bitmap.width, fixture.picture.width);
+        EXPECT_EQ(bitmap.height, fixture.picture.height);
+        EXPECT_EQ(bitmap.pixels, fixture.picture.pixels);
+    }
+}
+
+// A run of files in one set of buffers, as a sweep reads them: a bitmap, a
+// larger PNG, a smaller one.
+TEST(ReadPngFileTest, ReusesTheBuffersOfEarlierPictures) {
+    TempDir dir;
+    const std::vector<PngFixture> fixtures = AllPngFixtures();
+    const BitmapFixture bitmap = AllBitmapFixtures().front();
+    const Bitmap large = MakeBitmap(40, 30, [](uint32_t x, uint32_t y) { return Rgb{uint8_t(x), uint8_t(y), 7}; });
+    dir.write("shot0001.bmp", ToString(bitmap.bytes));
+    dir.write("Shot0002.png", ToString(BuildPng(large)));
+    dir.write("Shot0003.png", ToString(fixtures.back().bytes));
+    ConversionBuffers buffers;
+    EXPECT_EQ(ReadBitmapFile(dir.file("shot0001.bmp"), buffers).pixels, bitmap.picture.pixels);
+    EXPECT_EQ(ReadPngFile(dir.file("Shot0002.png"), buffers).pixels, large.pixels);
+    const Bitmap& last = ReadPngFile(dir.file("Shot0003.png"), buffers);
+    EXPECT_EQ(&last, &buffers.picture);
+    EXPECT_EQ(last.width, fixtures.back().picture.width);
+    EXPECT_EQ(last.pixels, fixtures.back().picture.pixels);
+}
+
+TEST(ReadPngFileTest, MissingOrHeldFileCannotBeOpened) {
+    TempDir dir;
+    std::string missing = dir.file("Shot0001.png");
+    EXPECT_EQ(ErrorOf([&] { ReadPngFile(missing); }), "Cannot open file " + missing);
+    std::string path = dir.file("Shot0002.png");
+    dir.write("Shot0002.png", ToString(AllPngFixtures().front().bytes));
+    OtherProgramsHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.open());
+    EXPECT_EQ(ErrorOf([&] { ReadPngFile(path); }), "Cannot open file " + path);
+}
+
+TEST(ReadPngFileTest, FileOtherProgramsReadCanBeRead) {
+    TempDir dir;
+    std::string path = dir.file("Shot0001.png");
+    const PngFixture fixture = AllPngFixtures().front();
+    dir.write("Shot0001.png", ToString(fixture.bytes));
+    OtherProgramsHandle reader(path, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(ReadPngFile(path).pixels, fixture.picture.pixels);
+}
+
+// Unlike a 0-byte bitmap, a 0-byte PNG is no picture.
+TEST(ReadPngFileTest, BadFilesFailAndAreClosed) {
+    TempDir dir;
+    const std::vector<uint8_t> valid = BuildPng(MakeBitmap(3, 1, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+    std::vector<uint8_t> badCrc = valid;
+    badCrc[FindChunk(valid, "IDAT") + 7] ^= 1;  // the chunk's type, which its CRC covers
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool tooLarge;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", {}, false},
+        {"text", ToBytes("not a picture"), false},
+        {"truncated", std::vector<uint8_t>(valid.begin(), valid.end() - 20), false},
+        {"bad CRC", badCrc, false},
+        {"huge declared size", AssemblePng({60000, 60000, 8, PngKind::Rgb}, {0, 0}), true},
+    };
+    std::string path = dir.file("Shot0001.png");
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        dir.write("Shot0001.png", ToString(bad.bytes));
+        bool tooLarge = false;
+        EXPECT_THROW(
+            {
+                try {
+                    ReadPngFile(path);
+                } catch (const PictureTooLargeError&) {
+                    tooLarge = true;
+                    throw;
+                }
+            },
+            ImagingError);
+        EXPECT_EQ(tooLarge, bad.tooLarge);
         EXPECT_TRUE(OpenNowhereElse(path));
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The decoder's and the encoder's convenience for tests and fuzzers: bytes
-// in memory in, a JPEG file of its own out. No windows.h, so this also builds
-// natively.
+// The decoders' and the encoder's convenience for tests and fuzzers: bytes in
+// memory in, a picture or a JPEG file of its own out. No windows.h, so this
+// also builds natively.
 
 #include "imaging/Bitmap.h"
+#include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
 #include "imaging/JpegEncoder.h"
 
@@ -30,6 +31,13 @@ public:
 private:
     std::span<const uint8_t> bytes_;
 };
+
+// DecodeBitmap into a picture of its own.
+inline Bitmap DecodeBitmap(ByteSource& source) {
+    Bitmap bitmap;
+    DecodeBitmap(source, bitmap);
+    return bitmap;
+}
 
 // The whole JPEG file in a buffer of its own.
 inline std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {

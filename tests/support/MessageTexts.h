@@ -52,3 +52,8 @@ inline constexpr char kConversionMessage[] =
 inline constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
+// After a sweep in which screenshots stayed because of their own source, the
+// message lists them with their causes under this caption; when the output
+// side also failed, it follows the conversion or move message, under
+// "Warning". The names and counts make each text, so tests write theirs out.
+inline constexpr char kStayedCaption[] = "Quillmere";
