@@ -110,6 +110,29 @@ using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedHeldMutex = Scoped<HeldMutexTraits>;
 
+// Calls found(entry) for each entry FindFirstFileA and FindNextFileA give
+// for pattern (folders included); none when the search cannot start.
+template <class Found>
+void ForEachFound(const std::string& pattern, Found found) {
+    WIN32_FIND_DATAA entry;
+    ScopedFindHandle search(FindFirstFileA(pattern.c_str(), &entry));
+    if (!search) return;
+    do {
+        found(entry);
+    } while (FindNextFileA(search.get(), &entry));
+}
+
+// The error of a create or rename that would replace a file. Creating a file
+// where a folder of that name is fails with ERROR_ALREADY_EXISTS.
+inline bool IsNameTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+// Deletes an output of the program's own, which may be read-only: a copy
+// takes its source's read-only attribute, which refuses deletion.
+inline void DeleteOutputFile(const std::string& path) {
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+}
+
 // An output file being written, by its path: unless Keep() is called, it is
 // deleted when the owner goes (its handle closed first, since an unshared
 // open file cannot be deleted), so that an output that failed part-way never
@@ -121,9 +144,7 @@ public:
     ~ScopedNewFile() {
         if (kept_) return;
         handle_.reset();
-        // A copy takes its source's read-only attribute, which refuses deletion.
-        SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path_.c_str());
+        DeleteOutputFile(path_);
     }
     ScopedNewFile(const ScopedNewFile&) = delete;
     ScopedNewFile& operator=(const ScopedNewFile&) = delete;

@@ -4,6 +4,7 @@
 #include "bench/Files.h"
 #include "bench/Processes.h"
 #include "imaging/BitmapFile.h"
+#include "tests/support/ImagingFiles.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -5,7 +5,7 @@
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
-#include "ui/FrmQuillmere.h"
+#include "sweep/SweepFiles.h"
 
 #include <span>
 #include <stdexcept>
@@ -42,22 +42,13 @@ SweepSteps SweepSteps::PerShot(unsigned shots) const {
 SweepSteps SteppedSweep(const std::string& gameFolder, const std::string& targetFolder, int quality) {
     SweepSteps steps;
     Stopwatch loop;
-    std::vector<std::string> names = Timed(steps.search, [&] {
-        std::vector<std::string> found;
-        WIN32_FIND_DATAA entry;
-        ScopedFindHandle search(FindFirstFileA((gameFolder + "\\shot*.bmp").c_str(), &entry));
-        if (search) {
-            do {
-                if (IsShotName(entry.cFileName, ".bmp")) found.emplace_back(entry.cFileName);
-            } while (FindNextFileA(search.get(), &entry));
-        }
-        return found;
-    });
+    std::vector<Screenshot> screenshots = Timed(steps.search, [&] { return ListScreenshots(gameFolder); });
     ConversionBuffers buffers;
-    // The sweep's own temporaries are numbered the same way; one at a time.
-    const std::string temporary = targetFolder + "\\~quill00000000.tmp";
-    for (const std::string& name : names) {
-        const std::string source = gameFolder + "\\" + name;
+    ShotNumbering numbering;
+    // The sweep's first temporary name: one output at a time takes it.
+    const std::string temporary = targetFolder + "\\" + TemporaryName(0);
+    for (const Screenshot& shot : screenshots) {
+        const std::string source = shot.folder + "\\" + shot.name;
         const Bitmap& screenshot =
             Timed(steps.readBitmapFile, [&]() -> const Bitmap& { return ReadBitmapFile(source, buffers); });
         std::span<const uint8_t> jpeg =
@@ -78,7 +69,7 @@ SweepSteps SteppedSweep(const std::string& gameFolder, const std::string& target
             throw std::runtime_error("cannot flush " + temporary);
         Timed(steps.close, [&] { file.reset(); });
         const std::string output =
-            Timed(steps.nextShotFileName, [&] { return TFrmQuillmere::NextShotFileName(targetFolder, ".jpg"); });
+            Timed(steps.nextShotFileName, [&] { return numbering.NextPath(targetFolder, ".jpg"); });
         if (!Timed(steps.rename, [&] { return MoveFileExA(temporary.c_str(), output.c_str(), MOVEFILE_WRITE_THROUGH); }))
             throw std::runtime_error("cannot rename " + temporary);
         Timed(steps.deleteSource, [&] { DeleteFileA(source.c_str()); });

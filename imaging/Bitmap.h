@@ -19,7 +19,8 @@ public:
 };
 
 // A picture declared larger than its file could fill, past the size guard of
-// the decoders, or larger than this process can hold.
+// the decoders, or larger than this process can hold, or wider or taller
+// than JPEG allows.
 class PictureTooLargeError : public ImagingError {
 public:
     using ImagingError::ImagingError;

@@ -3,7 +3,6 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
-#include "imaging/JpegEncoder.h"
 #include "imaging/PngDecoder.h"
 
 #include <span>
@@ -20,7 +19,7 @@ public:
         while (total < count) {
             DWORD got = 0;
             if (!ReadFile(file_, buffer + total, static_cast<DWORD>(count - total), &got, nullptr)) {
-                throw ImagingError("Stream read error");
+                throw FileReadError("Stream read error");
             }
             if (got == 0) break;
             total += got;
@@ -36,14 +35,20 @@ private:
     uint64_t remaining_;
 };
 
+ScopedHandle OpenForReading(const std::string& path) {
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file) return file;
+    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + path);
+    throw FileReadError("Cannot open file " + path);
+}
+
 using Decoder = void (*)(ByteSource& source, Bitmap& bitmap);
 
 const Bitmap& ReadPictureFile(const std::string& path, ConversionBuffers& buffers, Decoder decode) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) throw ImagingError("Cannot open file " + path);
+    ScopedHandle file = OpenForReading(path);
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) throw ImagingError("Stream read error");
+    if (!GetFileSizeEx(file.get(), &size)) throw FileReadError("Stream read error");
     FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
     decode(source, buffers.picture);
     return buffers.picture;
@@ -63,11 +68,11 @@ namespace {
 
 // The whole output in one write; the sweep deletes the source once the output
 // has its name, so it is flushed to the disk too.
-void WriteWhole(HANDLE file, std::span<const uint8_t> jpeg) {
-    if (jpeg.empty()) return;
+void WriteWhole(HANDLE file, std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
     DWORD written = 0;
-    if (!WriteFile(file, jpeg.data(), static_cast<DWORD>(jpeg.size()), &written, nullptr) ||
-        written != jpeg.size()) {
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
         throw OutputFileError("Stream write error");
     }
     if (!FlushFileBuffers(file)) throw OutputFileError("Stream write error");
@@ -75,18 +80,15 @@ void WriteWhole(HANDLE file, std::span<const uint8_t> jpeg) {
 
 }  // namespace
 
-bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
-    // Encoded before the file exists, so that a libjpeg error leaves none.
-    std::span<const uint8_t> jpeg = EncodeJpeg(bitmap, quality, buffers.jpeg);
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> bytes) {
     ScopedHandle file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+        if (IsNameTakenError(GetLastError())) return false;
         throw OutputFileError("Cannot create file " + path);
     }
     ScopedNewFile output(path, std::move(file));
-    WriteWhole(output.handle(), jpeg);
+    WriteWhole(output.handle(), bytes);
     output.Keep();
     return true;
 }

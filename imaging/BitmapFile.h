@@ -1,11 +1,12 @@
 #pragma once
 // Screenshot files: a Windows bitmap or a PNG file in, a baseline JFIF file
 // out. Failures are ImagingError (Bitmap.h) with the message of the failure;
-// a failure of the output file itself is the OutputFileError below.
+// those of the files themselves are the classes below.
 
 #include "imaging/Bitmap.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ public:
     using ImagingError::ImagingError;
 };
 
+// The source file could not be opened or read: the failure is the file's,
+// not its data's.
+class FileReadError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};
+
+// Another program has the source open in a way that refuses a reader who
+// keeps others from writing: it is still writing it, as a rule.
+class FileInUseError : public FileReadError {
+public:
+    using FileReadError::FileReadError;
+};
+
 // Opens path shared for reading only (others may read it, not write it) and
 // decodes it into buffers.picture, which it returns. A 0-byte file gives the
 // empty Bitmap.
@@ -34,10 +49,8 @@ const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers
 // The same for a PNG file (PngDecoder.h); a 0-byte file is no PNG.
 const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers);
 
-// Encodes the bitmap at quality 0..100 into buffers.jpeg (bitmap may be
-// buffers.picture), and only then creates path, not shared, writes the whole
-// output in one write and flushes it. Never replaces: returns false, creating
-// nothing, when a file of that name exists already. An encoding error creates
-// no file; a write or flush that fails deletes what it stored before the
-// OutputFileError goes on. An empty bitmap leaves a 0-byte file.
-bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers);
+// Creates path, not shared, writes bytes in one write and flushes them.
+// Never replaces: returns false, creating nothing, when a file of that name
+// exists already. A write or flush that fails deletes what it stored before
+// the OutputFileError goes on. No bytes leave a 0-byte file.
+bool WriteNewFile(const std::string& path, std::span<const uint8_t> bytes);

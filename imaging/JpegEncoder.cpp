@@ -149,7 +149,9 @@ std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vect
     JumpingErrorManager errors;
     jpeg_destination_mgr destination;
     if (!Compress(&cinfo, &errors, &destination, &output, bitmap, quality)) {
-        throw ImagingError("JPEG error #" + std::to_string(errors.manager.msg_code));
+        std::string message = "JPEG error #" + std::to_string(errors.manager.msg_code);
+        if (errors.manager.msg_code == JERR_IMAGE_TOO_BIG) throw PictureTooLargeError(message);
+        throw ImagingError(message);
     }
     return output.Output();
 }

@@ -11,5 +11,6 @@
 // reused and grows when an output needs more: a run of pictures then pays for
 // fresh pages only once. Returns the part of buffer that holds the file, valid
 // until buffer changes; an empty bitmap gives no bytes. Failures are
-// ImagingError "JPEG error #<libjpeg's message code>".
+// ImagingError "JPEG error #<libjpeg's message code>", a PictureTooLargeError
+// for a picture wider or taller than JPEG allows.
 std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vector<uint8_t>& buffer);

@@ -4,6 +4,7 @@
 #include "base/ScopedWin.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -38,18 +39,77 @@ bool IsShotName(const std::string& name, const std::string& extension) {
            EqualIgnoringAsciiCase(name.data() + name.size() - extension.size(), extension.data(), extension.size());
 }
 
-std::string NextShotPath(const std::string& folder, const std::string& extension) {
+bool LeavesRoomForEveryShotName(const std::string& folder) {
+    return folder.size() + 1 + kLongestShotNameLength <= MAX_PATH - 1;
+}
+
+namespace {
+
+int32_t HighestShotNumber(const std::string& folder, const std::string& extension) {
     int32_t highest = 0;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((folder + "\\shot*" + extension).c_str(), &found));
-    if (search) {
-        do {
-            if (!IsShotName(found.cFileName, extension)) continue;
-            std::optional<int32_t> number = ShotNumber(found.cFileName, extension.size());
-            if (number && *number > highest) highest = *number;
-        } while (FindNextFileA(search.get(), &found));
-    }
+    ForEachFound(folder + "\\shot*" + extension, [&](const WIN32_FIND_DATAA& found) {
+        if (!IsShotName(found.cFileName, extension)) return;
+        std::optional<int32_t> number = ShotNumber(found.cFileName, extension.size());
+        if (number && *number > highest) highest = *number;
+    });
+    return highest;
+}
+
+std::string ShotPathAfter(int32_t highest, const std::string& folder, const std::string& extension) {
     // Wrapping to a negative number would name a file that may already exist.
     if (highest == INT32_MAX) throw std::runtime_error("No shot number is left in " + folder);
     return folder + "\\shot" + std::to_string(highest + 1) + extension;
+}
+
+}  // namespace
+
+std::string NextShotPath(const std::string& folder, const std::string& extension) {
+    return ShotPathAfter(HighestShotNumber(folder, extension), folder, extension);
+}
+
+std::string ShotNumbering::NextPath(const std::string& folder, const std::string& extension) {
+    auto [entry, isNew] = highest_.try_emplace(folder + '|' + extension);
+    if (isNew) entry->second = HighestShotNumber(folder, extension);
+    std::string path = ShotPathAfter(entry->second, folder, extension);
+    ++entry->second;
+    return path;
+}
+
+void ShotNumbering::Rescan(const std::string& folder, const std::string& extension) {
+    highest_.erase(folder + '|' + extension);
+}
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = "~quill";
+constexpr char kTemporaryExtension[] = ".tmp";
+constexpr size_t kTemporaryDigits = 8;
+constexpr size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr size_t kTemporaryExtensionLength = sizeof kTemporaryExtension - 1;
+constexpr size_t kTemporaryNameLength = kTemporaryPrefixLength + kTemporaryDigits + kTemporaryExtensionLength;
+
+// The folder checks leave room for the longest shot name, and so for every
+// temporary too.
+static_assert(kTemporaryNameLength <= kLongestShotNameLength);
+
+}  // namespace
+
+std::string TemporaryPattern() { return std::string(kTemporaryPrefix) + "*" + kTemporaryExtension; }
+
+std::string TemporaryName(unsigned number) {
+    char name[kTemporaryNameLength + 1];
+    std::snprintf(name, sizeof name, "%s%08X%s", kTemporaryPrefix, number, kTemporaryExtension);
+    return name;
+}
+
+bool IsTemporaryName(const std::string& name) {
+    if (name.size() != kTemporaryNameLength) return false;
+    if (name.compare(0, kTemporaryPrefixLength, kTemporaryPrefix) != 0) return false;
+    if (name.compare(kTemporaryPrefixLength + kTemporaryDigits, kTemporaryExtensionLength, kTemporaryExtension) != 0)
+        return false;
+    for (size_t i = kTemporaryPrefixLength; i < kTemporaryPrefixLength + kTemporaryDigits; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 // Whether a long name is a shot file of that extension as a player reads it:
@@ -8,7 +11,35 @@
 // SHOT00~1.BMP), so every listing applies this to what it finds.
 bool IsShotName(const std::string& name, const std::string& extension);
 
+// The longest name the numbering can give, with any of its extensions.
+inline constexpr size_t kLongestShotNameLength = sizeof "shot2147483647.jpg" - 1;
+
+// The copy succeeds past MAX_PATH but the ANSI calls that flush, rename and
+// delete refuse such paths (error 206), so an output there would stay beside
+// its source at every sweep.
+bool LeavesRoomForEveryShotName(const std::string& folder);
+
 // Path of the next free shot<N><extension> in folder: one above the highest
 // N that a name there already carries in canonical decimal form. Scans the
 // folder afresh on every call.
 std::string NextShotPath(const std::string& folder, const std::string& extension);
+
+// The numbering of one sweep: each folder is scanned once for each
+// extension, and the numbers count on from there. Rescan() after a name was
+// found taken (another program wrote it meanwhile) or given back.
+class ShotNumbering {
+public:
+    std::string NextPath(const std::string& folder, const std::string& extension);
+    void Rescan(const std::string& folder, const std::string& extension);
+
+private:
+    std::map<std::string, int32_t> highest_;  // by folder and extension
+};
+
+// The program's temporaries: "~quill", eight upper-case hex digits, ".tmp".
+// No listing or scan of the program matches them, by their long or their
+// short names. The search pattern finds them, and look-alikes that
+// IsTemporaryName refuses.
+std::string TemporaryPattern();
+std::string TemporaryName(unsigned number);
+bool IsTemporaryName(const std::string& name);

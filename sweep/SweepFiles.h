@@ -3,34 +3,87 @@
 // temporary name of the program's own, flushed, and only then renamed to the
 // next shot name that is still free, so that a copy killed mid-sweep leaves
 // no shot file cut short; no output replaces a file. A screenshot whose own
-// source fails stays where it is and the sweep goes on; a failure of the
-// output side raises an OutputFileError (imaging/BitmapFile.h) and ends the
-// work there. A listed screenshot that is gone by the time it is opened
-// (another program moved it) is skipped.
+// source fails stays where it is, with its cause in the report, and the
+// sweep goes on; a failure of the output side raises an OutputFileError
+// (imaging/BitmapFile.h) and ends the work there. A listed screenshot that
+// is gone by the time it is opened (another program moved it) is skipped.
 
+#include "sweep/ShotNames.h"
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The names of the screenshots in the game folder: long names that are shot
-// names of ".bmp" (IsShotName), in the order the search gives them; none
-// when the search cannot start.
-std::vector<std::string> ListScreenshots(const std::string& gameFolder);
+// Why a screenshot stayed where it was; the form words each for the player.
+enum class StayCause {
+    NotAPicture,        // not a bitmap or PNG that can be decoded (a 0-byte .png, text named .png, a damaged file)
+    TooLargeForJpeg,    // wider or taller than JPEG allows, or its declared picture is over the size guard
+    StillBeingWritten,  // another program still held it open for writing when the sweep's wait ran out
+    Undeletable,        // read-only or open in a viewer: its output was taken back
+    Unreadable,         // could not be opened or read for another reason
+    OutputPathTooLong,  // its output would not fit within the output folder's path length
+};
 
-// Removes what a copy killed mid-sweep left in the output folder: files of
-// the program's own temporary names, and nothing else.
-void RemoveTemporaries(const std::string& outputFolder);
+// name: as the player finds it, relative to the game's System folder:
+// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs.
+struct StayedScreenshot {
+    std::string name;
+    StayCause cause;
+};
 
-// Each named screenshot becomes a JPEG at this quality under the next free
-// shot<N>.jpg of the output folder, and its source is deleted. Returns how
-// many stay because their source failed (it could not be read, decoded,
-// encoded or deleted).
-int ConvertScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                       const std::string& outputFolder, uint8_t quality);
+// Filled as the sweep goes, so it is complete also when an OutputFileError
+// ends the sweep.
+struct SweepReport {
+    std::vector<StayedScreenshot> stayed;
+    int done = 0;               // converted or moved, source gone
+    bool stoppedEarly = false;  // keepGoing said stop: the rest were not touched
+};
 
-// Each named screenshot is copied unchanged to the next free shot<N>.bmp of
-// the output folder, and its source is deleted once the copy is on the disk.
-// Returns how many stay because their source failed (another program writes
-// it, or it could not be deleted).
-int MoveScreenshots(const std::string& gameFolder, const std::vector<std::string>& names,
-                    const std::string& outputFolder);
+// How long one sweep waits in all for screenshots that another program
+// still writes (the patched game saves its PNGs on a thread of their own).
+inline constexpr std::chrono::milliseconds kWriterWait{3000};
+
+// One sweep, across its calls (the bitmaps, then the PNGs).
+struct SweepRun {
+    // Called after each screenshot (done, stayed or vanished) and while the
+    // sweep waits for a writer; false stops the sweep before the next
+    // screenshot. The form lets sent messages through in it.
+    std::function<bool()> keepGoing = [] { return true; };
+    SweepReport report;
+
+    // The sweep's own: what is left of its wait for writers, its numbering.
+    std::chrono::milliseconds writerWaitLeft = kWriterWait;
+    ShotNumbering numbering;
+};
+
+// gameFolder + "\Screenshots", the folder the patched game saves PNGs in.
+std::string ScreenshotsFolderOf(const std::string& gameFolder);
+
+struct Screenshot {
+    std::string folder;  // the game folder or its Screenshots folder
+    std::string name;    // its long name in that folder
+};
+
+// Every name taken before the first is handled: the bitmaps of the game
+// folder (shot*.bmp by their long names), then the PNGs of its Screenshots
+// folder (*.png by their long names); none from a folder that is missing.
+std::vector<Screenshot> ListScreenshots(const std::string& gameFolder);
+
+// What killed copies left in these folders under the program's temporary
+// names: complete ones get the next shot name, incomplete ones go. Folders
+// that do not exist are skipped.
+void RecoverLeftovers(const std::vector<std::string>& folders);
+
+// targetFolder: nullopt converts in place (each screenshot into its own
+// folder); otherwise into that folder. Output-side failures (a full disk, a
+// held output) throw OutputFileError (imaging/BitmapFile.h).
+void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
+                        uint8_t quality, SweepRun& run);
+
+// Each screenshot copied unchanged to the next free shot<N> of its own
+// extension (in lower case) in targetFolder, its source deleted once the
+// copy is on the disk. Nothing is decoded.
+void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run);

@@ -4,6 +4,7 @@
 
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/TempDir.h"
 

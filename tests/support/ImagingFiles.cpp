@@ -1,5 +1,7 @@
 #include "tests/support/ImagingFiles.h"
 
+#include "imaging/JpegEncoder.h"
+
 #include <windows.h>
 
 #include <utility>
@@ -14,6 +16,10 @@ Bitmap ReadPngFile(const std::string& path) {
     ConversionBuffers buffers;
     ReadPngFile(path, buffers);
     return std::move(buffers.picture);
+}
+
+bool WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality, ConversionBuffers& buffers) {
+    return WriteNewFile(path, EncodeJpeg(bitmap, quality, buffers.jpeg));
 }
 
 void WriteJpegFile(const Bitmap& bitmap, const std::string& path, int quality) {
