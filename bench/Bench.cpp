@@ -477,10 +477,13 @@ int RunBench(const std::string& pngFolder) {
     Progress("peak memory");
     results.memory = MeasureMemory(work, results.sizes.back());
     std::vector<PngFigures> pngs;
+    std::vector<PngSweep> pngSweeps;
     PngMemory pngMemory;
     if (!pngFolder.empty()) {
         Progress("PNG conversions");
         pngs = MeasurePngConversions(pngFolder);
+        Progress("PNG sweeps");
+        pngSweeps = MeasurePngSweeps(pngFolder, work.path());
         pngMemory = MeasurePngMemory(pngFolder, work.path());
     }
 
@@ -493,7 +496,7 @@ int RunBench(const std::string& pngFolder) {
            " s of runs). cjpeg.exe: " + std::to_string(kCjpegRepetitions) + " runs; sweeps: " +
            std::to_string(kSweepRounds) + " rounds.\n";
     out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + TargetReport(results);
-    if (!pngs.empty()) out += PngReport(pngs, pngMemory, results.memory.workingSetPeakHolds);
+    if (!pngs.empty()) out += PngReport(pngs, pngSweeps, pngMemory, results.memory.workingSetPeakHolds);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return 0;

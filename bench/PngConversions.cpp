@@ -3,10 +3,12 @@
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/PeakMemory.h"
+#include "bench/SweepDriver.h"
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
+#include "tests/support/ImagingFiles.h"
 #include "tools/shots/Shots.h"
 
 #include <windows.h>
@@ -26,6 +28,9 @@ constexpr int kPngRepetitions = 7;
 constexpr double kPngMemoryPixelFactor = 1.3;
 constexpr double kPngMemorySlack = 8.0 * 1024 * 1024;
 constexpr double kMiB = 1024.0 * 1024.0;
+constexpr uint32_t kPngSweepShots = 10;
+constexpr int kPngSweepRounds = 5;
+constexpr double kPngSweepTarget = 1.15;
 
 std::string NameOf(const PngSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
@@ -84,6 +89,37 @@ std::vector<PngFigures> MeasurePngConversions(const std::string& folder) {
     return all;
 }
 
+std::vector<PngSweep> MeasurePngSweeps(const std::string& folder, const std::string& workFolder) {
+    const std::string gameFolder = workFolder + "\\png-game";
+    const std::string screenshots = gameFolder + "\\Screenshots";
+    const std::string targetFolder = workFolder + "\\png-shots";
+    for (const std::string& made : {gameFolder, screenshots, targetFolder}) CreateDirectoryA(made.c_str(), nullptr);
+    WriteWholeFile(gameFolder + "\\UnrealTournament.exe", {});
+    SweepDriver driver(gameFolder, targetFolder);
+    std::vector<PngSweep> all;
+    for (const PngSize& size : kPngSizes) {
+        PngSweep sweep;
+        sweep.name = NameOf(size);
+        const std::string pngPath = folder + "\\" + sweep.name + ".png";
+        const std::string png = ReadWholeFile(pngPath);
+        ConversionBuffers buffers;
+        std::vector<uint8_t> jpeg;
+        for (int round = 0; round < kPngSweepRounds; ++round) {
+            for (uint32_t i = 1; i <= kPngSweepShots; ++i) {
+                WriteFileToDisk(screenshots + "\\Shot" + std::to_string(i) + ".png", png);
+            }
+            sweep.sweeps.push_back(driver.SweepMilliseconds() / kPngSweepShots);
+            for (uint32_t number = 1; number <= kPngSweepShots; ++number) DeleteFileOrThrow(ShotPath(targetFolder, number, ".jpg"));
+            if (!SortedNames(screenshots).empty()) throw std::runtime_error("the sweep left PNGs in " + screenshots);
+            sweep.alone.push_back(MedianMilliseconds(3, [&] {
+                EncodeJpeg(ReadPngFile(pngPath, buffers), kQuality, jpeg);
+            }));
+        }
+        all.push_back(sweep);
+    }
+    return all;
+}
+
 PngMemory MeasurePngMemory(const std::string& folder, const std::string& workFolder) {
     const PngSize& largest = kPngSizes.back();
     PngMemory memory;
@@ -98,7 +134,8 @@ PngMemory MeasurePngMemory(const std::string& folder, const std::string& workFol
     return memory;
 }
 
-std::string PngReport(const std::vector<PngFigures>& figures, const PngMemory& memory, bool workingSetPeakHolds) {
+std::string PngReport(const std::vector<PngFigures>& figures, const std::vector<PngSweep>& sweeps,
+                      const PngMemory& memory, bool workingSetPeakHolds) {
     std::string out = "\n6. PNG screenshots: the product's own decode and encode, and ImageMagick's convert\n\n";
     TextTable table({"size", "PNG KiB", "ReadPngFile", "EncodeJpeg", "decode+encode", "MP/s", "conversion+delete",
                      "ImageMagick+rm", "ours/IM"});
@@ -115,6 +152,22 @@ std::string PngReport(const std::vector<PngFigures>& figures, const PngMemory& m
            "fresh copy of the PNG; ImageMagick+rm: native 64-bit /usr/bin/convert in.png -quality 75 out.jpg,\n"
            "then rm in.png, timed by scripts/bench.sh on the same files (the median of as many runs).\n"
            "The PNG files: ImageMagick's PNG24 encoding of the bench's screenshots.\n";
+
+    out += "\n6b. The sweep of " + std::to_string(kPngSweepShots) +
+           " PNGs in the Screenshots folder, convert and move, per screenshot, against decode + encode alone\n\n";
+    TextTable sweepTable({"size", "sweep", "decode+encode", "sweep/alone", "spread", "limit", ""});
+    for (const PngSweep& sweep : sweeps) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < sweep.sweeps.size(); ++i) ratios.push_back(sweep.sweeps[i] / sweep.alone[i]);
+        const PairedRatio ratio = RatioOfPairs(ratios);
+        sweepTable.AddRow({sweep.name, Fixed(Median(sweep.sweeps), 1), Fixed(Median(sweep.alone), 1),
+                           Fixed(ratio.median, 2), Fixed(ratio.low, 2) + "-" + Fixed(ratio.high, 2),
+                           Fixed(kPngSweepTarget, 2), ratio.median <= kPngSweepTarget ? "met" : "MISSED"});
+    }
+    out += sweepTable.Render();
+    out += "Each of " + std::to_string(kPngSweepRounds) +
+           " rounds: the program's TimerTimer sweeps the copies into an empty target folder, then\n"
+           "ReadPngFile + EncodeJpeg alone (the median of 3 runs); sweep/alone: the median of the rounds' ratios.\n";
 
     out += "\n7. Peak memory of one " + memory.name + " PNG conversion, in a fresh process\n\n";
     TextTable peak({"", "MiB", "x pixel bytes"});

@@ -36,8 +36,19 @@ struct PngMemory {
     bool measured = false;
 };
 
+// The program's own sweep, convert and move, of kPngSweepShots copies of a
+// PNG in the game's Screenshots folder, per screenshot, each round beside the
+// decode and encode alone (ReadPngFile + EncodeJpeg in one set of buffers).
+struct PngSweep {
+    std::string name;
+    std::vector<double> sweeps;
+    std::vector<double> alone;
+};
+
 // Reads <W>x<H>.png and bench.sh's imagemagick.txt from folder.
 std::vector<PngFigures> MeasurePngConversions(const std::string& folder);
+std::vector<PngSweep> MeasurePngSweeps(const std::string& folder, const std::string& workFolder);
 PngMemory MeasurePngMemory(const std::string& folder, const std::string& workFolder);
 // workingSetPeakHolds: what the bitmap row's counter check found.
-std::string PngReport(const std::vector<PngFigures>& figures, const PngMemory& memory, bool workingSetPeakHolds);
+std::string PngReport(const std::vector<PngFigures>& figures, const std::vector<PngSweep>& sweeps,
+                      const PngMemory& memory, bool workingSetPeakHolds);
