@@ -396,12 +396,14 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
         std::string source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
-        // The source is open for reading: whatever else fails the copy is the
-        // output side's.
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
             if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
             DeleteOutputFile(path);  // what the copy stored of it goes
+            // Decided by the source: one that cannot be opened for reading
+            // now (deleted meanwhile, its drive gone) fails alone; otherwise
+            // the output side failed, and every later copy would too.
+            HoldAgainstWriters(source);
             throw OutputFileError("Cannot copy " + source);
         });
         FlushToDisk(temporary.path());
