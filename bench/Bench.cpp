@@ -409,9 +409,10 @@ std::string SweepReport(const Results& results) {
         }
     }
     out += steps.Render();
-    out += "EncodeJpeg, create, write, flush, close: WriteJpegFile's calls, into a temporary; NextShotFileName,\n"
-           "MoveFileExA: the temporary given its shot name; rest: the loop less the named calls (the search,\n"
-           "freeing the picture and the output); sweep: the real sweep, beside it.\n";
+    out += "EncodeJpeg once, then WriteNewFile's create, write, flush, close into a temporary; NextShotFileName\n"
+           "(the sweep's numbering: one scan of the folder, then counting on), MoveFileExA: the temporary given\n"
+           "its shot name; rest: the loop less the named calls (the search, freeing the picture and the output);\n"
+           "sweep: the real sweep, beside it.\n";
 
     out += Heading("4. NextShotFileName alone");
     TextTable numbering({"names in folder", "per call", "per name, us"});
