@@ -32,31 +32,35 @@ std::optional<int32_t> ParseDecimal(std::string_view digits, bool negative) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-std::optional<int32_t> ParseDollarHexOrDecimal(std::string_view text) {
+bool StartsWithZeroX(std::string_view text) {
+    return text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+// The length of the shot numbers' hexadecimal prefix that starts text, 0 for none.
+size_t AnyHexPrefix(std::string_view text) {
+    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') return 1;
+    return StartsWithZeroX(text) ? 2 : 0;
+}
+
+size_t DollarPrefix(std::string_view text) { return text[0] == '$' ? 1 : 0; }
+
+// Leading blanks skipped, then hexadecimal after a prefix that hexPrefix
+// measures, or a signed decimal number.
+std::optional<int32_t> ParseAfterBlanks(std::string_view text, size_t (*hexPrefix)(std::string_view)) {
     size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return std::nullopt;
     text.remove_prefix(start);
 
-    if (text[0] == '$') return ParseHex(text.substr(1));
+    if (size_t prefix = hexPrefix(text)) return ParseHex(text.substr(prefix));
     if (text[0] == '-' || text[0] == '+') return ParseDecimal(text.substr(1), text[0] == '-');
     return ParseDecimal(text, false);
 }
 
 }  // namespace
 
-std::optional<int32_t> ParseInt32(std::string_view text) {
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(start);
-
-    if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') return ParseHex(text.substr(1));
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseHex(text.substr(2));
-    if (text[0] == '-' || text[0] == '+') return ParseDecimal(text.substr(1), text[0] == '-');
-    return ParseDecimal(text, false);
-}
+std::optional<int32_t> ParseInt32(std::string_view text) { return ParseAfterBlanks(text, AnyHexPrefix); }
 
 int32_t StrToIntDef(std::string_view text, int32_t fallback) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return ParseHex(text.substr(2)).value_or(fallback);
-    return ParseDollarHexOrDecimal(text).value_or(fallback);
+    if (StartsWithZeroX(text)) return ParseHex(text.substr(2)).value_or(fallback);
+    return ParseAfterBlanks(text, DollarPrefix).value_or(fallback);
 }

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Runs the release workflow's package job here, as the host would in its
-# Debian 12 container: its run steps in order, in a fresh clone of the
-# checkout's HEAD (standing in for the checkout action), as root. Then checks
-# that the files its upload steps name are there, packages a second fresh clone
-# with scripts/package.sh alone, and compares the two dist/ folders byte for
-# byte. Exit code 0 when they are identical.
+# Debian 12 container: its run steps in order, as root, in a fresh clone of the
+# checkout's HEAD (standing in for the checkout action) that belongs to another
+# user, as the runner's workspace does, with a home of their own and the tag
+# that names the version pushed. Then checks that the files its upload steps
+# name are there, packages a second fresh clone with scripts/package.sh alone,
+# and compares the two dist/ folders byte for byte. Exit code 0 when they are
+# identical.
 source "$(dirname "$0")/common.sh"
 
+if [ "$(id -u)" != 0 ]; then
+  echo "check-release-job: run it as root, as the job's container runs its steps" >&2
+  exit 1
+fi
 job=package
+# Any uid but root's: the runner's user, who owns the workspace on the host.
+runner_uid=12345
 work=$(mktemp -d /tmp/qm-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 commit=$(git -C "$root" rev-parse HEAD)
@@ -35,13 +43,17 @@ PY
 
 job_clone=$work/job
 clone "$job_clone"
+chown -R "$runner_uid:$runner_uid" "$job_clone"
+tag=v$(root=$job_clone project_version)
+mkdir "$work/home"
 start=$SECONDS
 while IFS=$'\t' read -r kind value; do
   case $kind in
     run)
       script=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1]))' "$value")
       echo "run: $script"
-      (cd "$job_clone" && env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH CI=true GITHUB_WORKSPACE="$job_clone" \
+      (cd "$job_clone" && env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH CI=true HOME="$work/home" \
+        GITHUB_WORKSPACE="$job_clone" GITHUB_REF_NAME="$tag" GITHUB_OUTPUT="$work/outputs" \
         bash -e -o pipefail -c "$script") >>"$work/job.log" 2>&1 \
         || { tail -n 30 "$work/job.log" >&2; echo "check-release-job: the step failed: $script" >&2; exit 1; }
       ;;
@@ -55,6 +67,8 @@ while IFS=$'\t' read -r kind value; do
   esac
 done < <(steps_of "$job_clone/.github/workflows/release.yml")
 echo "the $job job's steps: $((SECONDS - start)) s"
+grep -qx "version=${tag#v}" "$work/outputs" \
+  || { echo "check-release-job: the job gives the release no version ${tag#v}" >&2; exit 1; }
 
 package_clone=$work/package
 clone "$package_clone"

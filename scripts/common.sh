@@ -7,6 +7,15 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLMERE_BUILD:-$root/build}
 
+# Prints the version in project(Quillmere VERSION ...) of CMakeLists.txt, the
+# one the build stamps into the exe and the zip's name; fails without one.
+project_version() {
+  local version
+  version=$(sed -nE 's/^project\(Quillmere VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+  [ -n "$version" ] || { echo "no version in $root/CMakeLists.txt" >&2; return 1; }
+  echo "$version"
+}
+
 # Prints "identical: NAME (size, sha256)" or "DIFFERENT: NAME" for each file
 # of two dist folders; fails when any differs or either holds other files.
 compare_dist_folders() {

@@ -12,13 +12,14 @@ source "$(dirname "$0")/common.sh"
 
 pkg=$build/package
 dist=$root/dist
-version=$(sed -nE 's/^project\(Quillmere VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
-if [ -z "$version" ]; then
-  echo "package: no version in $root/CMakeLists.txt" >&2
-  exit 1
+version=$(project_version)
+# The files' times in the zip are the commit's. A plain assignment, so that
+# strict mode sees git fail (as on a checkout owned by another user).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) \
+    || { echo "package: git cannot read the commit's time in $root (see its message above)" >&2; exit 1; }
 fi
-# The files' times in the zip are the commit's.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 
 rm -rf "$pkg" "$dist"
 bash "$root/scripts/setup.sh"
@@ -42,8 +43,8 @@ to_windows_text() {
   sed 's/\r$//; s/$/\r/' "$1" >"$2"
   [ -s "$2" ] || { echo "package: $1 gave an empty text" >&2; exit 1; }
 }
-sed "s/@VERSION@/$version/" "$root/docs/Quillmere.txt" >"$stage/guide"
-to_windows_text "$stage/guide" "$stage/Quillmere.txt"
+to_windows_text "$root/docs/Quillmere.txt" "$stage/Quillmere.txt"
+python3 "$root/tests/release/CheckGuide.py" "$stage/Quillmere.txt" "$version"
 to_windows_text "$root/LICENSE" "$stage/LICENSE.txt"
 
 # The licence texts of the static runtime come from the Debian packages that

@@ -1,14 +1,13 @@
 #include "settings/IniFiles.h"
 #include "sweep/FolderChecks.h"
 #include "ui/FrmQuillmere.h"
+#include "ui/SettingsKeys.h"
 
 #include <windows.h>
 
 #include <string>
 
 namespace {
-
-constexpr char kSection[] = "Settings";
 
 // Beside the executable, never in the current folder: the program may be
 // started from anywhere (a shortcut, the Startup folder).
@@ -32,32 +31,32 @@ std::string SettingsFileName() {
 // none is selected when all read false.
 void TFrmQuillmere::LoadSettings() {
     TIniFile settings(SettingsFileName());
-    EditUtSystemFolder.SetText(settings.ReadString(kSection, "UT System Folder", ""));
-    EditCopyScreenshotsFolder.SetText(settings.ReadString(kSection, "Screenshot Folder", ""));
-    SpinEditTimerInterVal.SetValue(settings.ReadInteger(kSection, "Timer", 250));
-    TrackBarJpgCompression.SetPosition(settings.ReadInteger(kSection, "Compression", 25));
-    ChkBoxStartupMinimized.SetChecked(settings.ReadBool(kSection, "Minimized", false));
-    RadButConvertSreenshots.SetChecked(settings.ReadBool(kSection, "Convert", false));
-    RadButCopyConvertSreenshots.SetChecked(settings.ReadBool(kSection, "Convertmove", false));
-    RadButCopySreenshots.SetChecked(settings.ReadBool(kSection, "move", false));
-    RadButDisabled.SetChecked(settings.ReadBool(kSection, "disable", true));
-    FirstRun = settings.ReadBool(kSection, "firstrun", true);
+    EditUtSystemFolder.SetText(settings.ReadString(kSettingsSection, kKeyGameFolder, ""));
+    EditCopyScreenshotsFolder.SetText(settings.ReadString(kSettingsSection, kKeyTargetFolder, ""));
+    SpinEditTimerInterVal.SetValue(settings.ReadInteger(kSettingsSection, kKeyTimer, 250));
+    TrackBarJpgCompression.SetPosition(settings.ReadInteger(kSettingsSection, kKeyCompression, 25));
+    ChkBoxStartupMinimized.SetChecked(settings.ReadBool(kSettingsSection, kKeyMinimized, false));
+    RadButConvertSreenshots.SetChecked(settings.ReadBool(kSettingsSection, kKeyConvert, false));
+    RadButCopyConvertSreenshots.SetChecked(settings.ReadBool(kSettingsSection, kKeyConvertMove, false));
+    RadButCopySreenshots.SetChecked(settings.ReadBool(kSettingsSection, kKeyMove, false));
+    RadButDisabled.SetChecked(settings.ReadBool(kSettingsSection, kKeyDisable, true));
+    FirstRun = settings.ReadBool(kSettingsSection, kKeyFirstRun, true);
 }
 
 // Every key is written, changed or not; the first write that fails ends the
 // save with its error.
 void TFrmQuillmere::SaveSettings() {
     TIniFile settings(SettingsFileName());
-    settings.WriteString(kSection, "UT System Folder", EditUtSystemFolder.Text());
-    settings.WriteString(kSection, "Screenshot Folder", EditCopyScreenshotsFolder.Text());
-    settings.WriteInteger(kSection, "Timer", SpinEditTimerInterVal.Value());
-    settings.WriteInteger(kSection, "Compression", TrackBarJpgCompression.Position());
-    settings.WriteBool(kSection, "Minimized", ChkBoxStartupMinimized.Checked());
-    settings.WriteBool(kSection, "Convert", RadButConvertSreenshots.Checked());
-    settings.WriteBool(kSection, "Convertmove", RadButCopyConvertSreenshots.Checked());
-    settings.WriteBool(kSection, "move", RadButCopySreenshots.Checked());
-    settings.WriteBool(kSection, "disable", RadButDisabled.Checked());
-    settings.WriteBool(kSection, "firstrun", FirstRun);
+    settings.WriteString(kSettingsSection, kKeyGameFolder, EditUtSystemFolder.Text());
+    settings.WriteString(kSettingsSection, kKeyTargetFolder, EditCopyScreenshotsFolder.Text());
+    settings.WriteInteger(kSettingsSection, kKeyTimer, SpinEditTimerInterVal.Value());
+    settings.WriteInteger(kSettingsSection, kKeyCompression, TrackBarJpgCompression.Position());
+    settings.WriteBool(kSettingsSection, kKeyMinimized, ChkBoxStartupMinimized.Checked());
+    settings.WriteBool(kSettingsSection, kKeyConvert, RadButConvertSreenshots.Checked());
+    settings.WriteBool(kSettingsSection, kKeyConvertMove, RadButCopyConvertSreenshots.Checked());
+    settings.WriteBool(kSettingsSection, kKeyMove, RadButCopySreenshots.Checked());
+    settings.WriteBool(kSettingsSection, kKeyDisable, RadButDisabled.Checked());
+    settings.WriteBool(kSettingsSection, kKeyFirstRun, FirstRun);
 }
 
 // A start minimized to the tray with folders that the chosen action cannot

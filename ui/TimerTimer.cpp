@@ -116,6 +116,7 @@ SweepAction TFrmQuillmere::ChosenAction() {
     return SweepAction::NoneChosen;
 }
 
+// The form's name for the numbering, whose home (and tests) are NextShotPath's in sweep/ShotNames.
 std::string TFrmQuillmere::NextShotFileName(const std::string& Folder, const std::string& Extension) {
     return NextShotPath(Folder, Extension);
 }

@@ -12,6 +12,7 @@ class TWinControl : public TWindow {
 public:
     TMouseMoveEvent OnMouseMove;
 
+    // The window's own WS_VISIBLE, whatever its parent's: for a form, whether it is shown.
     bool Visible() const;
     bool TabStop() const;
     void SetTabStop(bool Value);

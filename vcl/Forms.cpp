@@ -78,10 +78,6 @@ void TForm::Hide() {
     ShowWindow(Handle(), SW_HIDE);
 }
 
-bool TForm::Visible() const {
-    return IsWindowVisible(Handle()) != FALSE;
-}
-
 void TForm::SetActiveControl(TWinControl* Control) {
     ::SetFocus(Control ? Control->Handle() : Handle());
 }

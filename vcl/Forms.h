@@ -23,7 +23,6 @@ public:
     // Visible and in front; centred on the screen the first time.
     void Show();
     void Hide();
-    bool Visible() const;
 
     // Moves the keyboard focus to the control, or with null to the form
     // itself (activating it if needed), so that no control has it.

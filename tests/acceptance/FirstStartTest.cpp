@@ -1,6 +1,7 @@
 // 1. The first start, with no settings file, and the start after it.
 
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/QuillmereUser.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 
@@ -28,10 +29,7 @@ TEST_F(FirstStart, ShowsTheDefaultsAndTheFirstRunMessageAndExitFromTheTraySavesT
 
     MessageBoxInfo greeting = WaitForMessageBox(pid());
     ASSERT_NE(greeting.window, nullptr) << "no first-run message";
-    EXPECT_EQ(greeting.caption, "First Run");
-    EXPECT_EQ(greeting.text, kFirstRunMessage);
-    EXPECT_EQ(greeting.ButtonIds(), std::vector<int>{IDOK});
-    EXPECT_EQ(greeting.icon, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_TRUE(IsMessageBox(greeting, "First Run", kFirstRunMessage, MB_ICONINFORMATION, {IDOK}));
     ASSERT_TRUE(AnswerMessageBox(greeting.window, IDOK));
     EXPECT_FALSE(FileExists(quillmere.IniPath())) << "the settings are written only at exit";
 

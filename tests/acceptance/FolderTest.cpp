@@ -1,9 +1,10 @@
 // 4. A game folder that fails its check when the game ends, fixed in the
 // options window; 5. the close request's questions.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/FolderPicker.h"
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/Files.h"
+#include "tests/support/FolderPicker.h"
+#include "tests/support/MessageBoxCheck.h"
+#include "tests/support/QuillmereUser.h"
 #include "tests/support/MessageTexts.h"
 #include "ui/ControlIds.h"
 
@@ -29,10 +30,7 @@ TEST_F(FolderFailure, ShowsTheWindowAndTheWarningUntilTheFolderIsFixed) {
     PlayGame(elsewhere.path(), {{64, 48}}, kMinimizedPollMs);
     MessageBoxInfo warning = WaitForMessageBox(pid());
     ASSERT_NE(warning.window, nullptr) << "no warning";
-    EXPECT_EQ(warning.caption, "Warning");
-    EXPECT_EQ(warning.text, kGameFolderMessage);
-    EXPECT_EQ(warning.ButtonIds(), std::vector<int>{IDOK});
-    EXPECT_EQ(warning.icon, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_TRUE(IsMessageBox(warning, "Warning", kGameFolderMessage, MB_ICONINFORMATION, {IDOK}));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(TrayIconCount(), 0);
     ASSERT_TRUE(AnswerMessageBox(warning.window, IDOK));
@@ -85,10 +83,7 @@ TEST_P(CloseQuestion, YesKeepsTheWindowOpenAndNoEndsTheProgramWithStartMinimized
     RequestClose(form);
     MessageBoxInfo question = WaitForMessageBox(pid());
     ASSERT_NE(question.window, nullptr) << "no question";
-    EXPECT_EQ(question.caption, "Warning");
-    EXPECT_EQ(question.text, GetParam().question);
-    EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
-    EXPECT_EQ(question.icon, static_cast<UINT>(MB_ICONQUESTION));
+    EXPECT_TRUE(IsMessageBox(question, "Warning", GetParam().question, MB_ICONQUESTION, {IDYES, IDNO}));
     ASSERT_TRUE(AnswerMessageBox(question.window, IDYES));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(TrayIconCount(), 0);

@@ -2,8 +2,8 @@
 // move, and move unconverted, into a target folder; 6. nothing changes while
 // disabled.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuillmereUser.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // 7. The tray icon's left click keeps the watch going; Show Options stops it.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuillmereUser.h"
 
 namespace acceptance {
 namespace {

@@ -4,9 +4,9 @@
 // Every screenshot must end exactly once, with no message and nothing
 // replaced.
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/SettingsFile.h"
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Files.h"
+#include "tests/support/SettingsFile.h"
+#include "tests/support/Driver.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/FormInProcess.h"
 #include "tests/support/IconPixels.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScopedTestWin.h"
 #include "tests/support/TempDir.h"
@@ -69,10 +71,7 @@ TEST_P(StartUp, ShowsTheWindowOrGoesToTheTrayThenGreetsAFirstRun) {
     }
     ASSERT_EQ(startDialogs.size(), 1u);
     const DialogRecord& box = startDialogs[0];
-    EXPECT_EQ(box.caption, "First Run");
-    EXPECT_EQ(box.text, kFirstRunMessage);
-    EXPECT_EQ(box.icon, DialogIcon::Information);
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "First Run", kFirstRunMessage, DialogIcon::Information, {IDOK}));
     EXPECT_EQ(box.owner, Application->Handle());
     // The window or the tray icon is up before the message, and a minimized
     // start already polls while it is open.
@@ -165,9 +164,7 @@ TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgra
 
     EXPECT_TRUE(tickedAfterTheBox);
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].caption, "Quillmere");
-    EXPECT_EQ(watcher.dialogs()[0].text, "Tick failed.");
-    EXPECT_EQ(watcher.dialogs()[0].icon, DialogIcon::Error);
+    EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], "Quillmere", "Tick failed.", DialogIcon::Error, {IDOK}));
 }
 
 // ---- Close request -----------------------------------------------------------
@@ -198,19 +195,6 @@ protected:
         game.write("UnrealTournament.exe", "MZ");
     }
 
-    void Choose(SweepAction action) {
-        switch (action) {
-        case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-        case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-        case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
-        case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
-        case SweepAction::NoneChosen:
-            form->RadButDisabled.SetChecked(true);
-            form->RadButDisabled.SetChecked(false);
-            break;
-        }
-    }
-
     TempDir game;
     TempDir target;
 };
@@ -220,7 +204,7 @@ class CloseRequest : public OpenWindow, public testing::WithParamInterface<Close
 TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
     const CloseCase& c = GetParam();
     ASSERT_TRUE(form->Visible());
-    Choose(c.action);
+    ChooseAction(*form, c.action);
     form->EditUtSystemFolder.SetText(c.gameFolderValid ? game.path() : game.file("nothing"));
     form->EditCopyScreenshotsFolder.SetText(c.target == Target::Valid     ? target.path()
                                             : c.target == Target::Missing ? target.file("missing")
@@ -234,10 +218,7 @@ TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
     ASSERT_EQ(watcher.dialogs().size(), c.questions.size());
     for (size_t i = 0; i < c.questions.size(); ++i) {
         const DialogRecord& box = watcher.dialogs()[i];
-        EXPECT_EQ(box.text, c.questions[i]);
-        EXPECT_EQ(box.caption, "Warning");
-        EXPECT_EQ(box.icon, DialogIcon::Question);
-        EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+        EXPECT_TRUE(IsMessageBox(box, "Warning", c.questions[i], DialogIcon::Question, {IDYES, IDNO}));
         EXPECT_EQ(box.owner, Application->Handle());
     }
     EXPECT_TRUE(IsWindow(form->Handle()));
@@ -349,11 +330,7 @@ TEST_P(EndingWithAFailingSave, ShowsTheErrorWithNoTickWhileItIsOpen) {
     ScopedHandle writeLock(CreateFileA(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writeLock);
-    DWORD start = GetTickCount();
-    while (ticks < 2 && GetTickCount() - start < 5000) {
-        Application->ProcessMessages();
-        Sleep(5);
-    }
+    PumpUntil([&] { return ticks >= 2; }, 5000);
     ASSERT_GE(ticks, 2) << "the timer does not tick";
 
     int ticksWhileTheSaveErrorIsOpen = -1;

@@ -1,8 +1,10 @@
 // The real Quillmere.exe, started from a folder of its own and driven from
 // outside as its user would.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/StoredSettings.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +19,6 @@ namespace {
 using namespace driver;
 
 constexpr char kFormClass[] = "TFrmQuillmere";
-
-const char* const kKeys[] = {"UT System Folder", "Screenshot Folder", "Timer",   "Compression", "Minimized",
-                             "Convert",          "Convertmove",       "move",    "disable",     "firstrun"};
-
-std::map<std::string, std::string> ReadSettings(const std::string& path) {
-    std::map<std::string, std::string> values;
-    for (const char* key : kKeys) {
-        char value[256] = {};
-        GetPrivateProfileStringA("Settings", key, "<missing>", value, sizeof value, path.c_str());
-        if (std::string(value) != "<missing>") values[key] = value;
-    }
-    return values;
-}
 
 bool AnyWindowVisible(DWORD processId, HWND except = nullptr) {
     for (HWND window : TopLevelWindows(processId))
@@ -141,10 +130,7 @@ TEST_P(BrokenCopy, ShowsTheErrorUnderTheTitleAndEnds) {
 
     MessageBoxInfo box = WaitForMessageBox(program.process().id());
     ASSERT_NE(box.window, nullptr) << "the program ended with nothing shown";
-    EXPECT_EQ(box.caption, "Quillmere");
-    EXPECT_EQ(box.text, GetParam().message);
-    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "Quillmere", GetParam().message, MB_ICONHAND, {IDOK}));
     EXPECT_FALSE(AnyWindowVisible(program.process().id(), box.window));
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
 
@@ -168,9 +154,7 @@ TEST_F(Quillmere, FirstStartShowsTheWindowThenTheFirstRunMessageAndSavesAtExit) 
     MessageBoxInfo box = WaitForMessageBox(pid());
     ASSERT_NE(box.window, nullptr) << "no first-run message";
     EXPECT_TRUE(IsWindowVisible(form)) << "the window comes before the message";
-    EXPECT_EQ(box.caption, "First Run");
-    EXPECT_EQ(box.text, kFirstRunMessage);
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "First Run", kFirstRunMessage, MB_ICONINFORMATION, {IDOK}));
     EXPECT_EQ(Text(form), "Quillmere");
     EXPECT_EQ(Text(FindTopLevelWindow(pid(), "TApplication")), "Quillmere");
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
@@ -213,8 +197,8 @@ TEST_F(Quillmere, ExitFromTheTrayMenuEndsWithTheSettingsSavedAndNoIconLeft) {
 
     ExpectEndedWithCodeZero();
     EXPECT_TRUE(WaitForTrayIconCount(0));
-    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
-    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    std::map<std::string, std::string> saved = StoredSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), 10u) << "every key is written";
     EXPECT_EQ(saved["Compression"], "40");
     EXPECT_EQ(saved["Minimized"], "1");
     EXPECT_EQ(saved["disable"], "1");
@@ -251,14 +235,12 @@ TEST_F(Quillmere, CloseRequestAnsweredNoEndsTheProgramWithCodeZero) {
     RequestClose(form);
     MessageBoxInfo box = WaitForMessageBox(pid());
     ASSERT_NE(box.window, nullptr);
-    EXPECT_EQ(box.caption, "Warning");
-    EXPECT_EQ(box.text, kGameFolderQuestion);
-    EXPECT_EQ(box.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
+    EXPECT_TRUE(IsMessageBox(box, "Warning", kGameFolderQuestion, MB_ICONQUESTION, {IDYES, IDNO}));
     ASSERT_TRUE(AnswerMessageBox(box.window, IDNO));
 
     ExpectEndedWithCodeZero();
     EXPECT_EQ(TrayIconCount(), 0);
-    EXPECT_EQ(ReadSettings(program.IniPath())["Convert"], "1");
+    EXPECT_EQ(StoredSettings(program.IniPath())["Convert"], "1");
 }
 
 // Logging off, as the system does it: every top-level window of the program
@@ -305,9 +287,7 @@ protected:
         for (HWND window : windows) SendNotifyMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         MessageBoxInfo box = WaitForMessageBox(pid());
         EXPECT_NE(box.window, nullptr) << "no error box";
-        EXPECT_EQ(box.caption, "Quillmere");
-        EXPECT_EQ(box.text, "Unable to write to " + program.IniPath() + ".");
-        EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_TRUE(IsMessageBox(box, "Quillmere", "Unable to write to " + program.IniPath() + ".", MB_ICONHAND, {IDOK}));
         EXPECT_EQ(TrayIconCount(), 1);
         return box;
     }
@@ -362,8 +342,8 @@ TEST_P(LoggingOffFrom, EndsTheProgramAndSavesTheSettings) {
 
     ExpectEndedWithCodeZero();
     EXPECT_TRUE(WaitForTrayIconCount(0));
-    std::map<std::string, std::string> saved = ReadSettings(program.IniPath());
-    EXPECT_EQ(saved.size(), std::size(kKeys)) << "every key is written";
+    std::map<std::string, std::string> saved = StoredSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), 10u) << "every key is written";
     EXPECT_EQ(saved["Timer"], "1234");
     EXPECT_EQ(saved["firstrun"], "0");
     EXPECT_EQ(saved["Minimized"], GetParam().inTray ? "1" : "0");

@@ -2,6 +2,7 @@
 
 #include "tests/support/BitmapFixtures.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/ImagingInMemory.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,7 @@ Bitmap DecodeOver(Bitmap leftover, const std::vector<uint8_t>& bytes) {
 }
 
 std::string ErrorOf(const std::vector<uint8_t>& bytes) {
-    try {
-        Decode(bytes);
-    } catch (const ImagingError& error) {
-        return error.what();
-    }
-    return "no error";
+    return ::ErrorOf([&] { Decode(bytes); });
 }
 
 void ExpectSamePicture(const Bitmap& actual, const Bitmap& expected) {

@@ -4,6 +4,7 @@
 #include "imaging/JpegEncoder.h"
 #include "tests/support/BitmapFixtures.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
@@ -24,16 +25,6 @@
 #include <thread>
 
 namespace {
-
-template <class Operation>
-std::string ErrorOf(Operation operation) {
-    try {
-        operation();
-    } catch (const ImagingError& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // Whether nobody else has the file open: an unshared open succeeds only then.
 bool OpenNowhereElse(const std::string& path) {

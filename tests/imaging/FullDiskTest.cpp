@@ -3,6 +3,7 @@
 #include "imaging/BitmapFile.h"
 
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/ImagingFiles.h"
 #include "tests/support/ImagingInMemory.h"
 #include "tests/support/TempDir.h"
@@ -28,16 +29,6 @@ Bitmap Noise() {
 std::string OnTheFullDisk(const std::string& name) {
     const char* folder = std::getenv("QUILLMERE_FULL_DISK");
     return folder ? std::string(folder) + "\\" + name : std::string();
-}
-
-template <class Write>
-std::string ErrorOf(Write write) {
-    try {
-        write();
-    } catch (const ImagingError& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 // The sweep's writer leaves no cut-short JPEG, and tells a full disk from a

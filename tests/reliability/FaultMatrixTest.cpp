@@ -11,9 +11,10 @@
 
 #include "imaging/BitmapDecoder.h"
 #include "sweep/FolderChecks.h"
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/reliability/SmallDisks.h"
 #include "tests/support/ImagingInMemory.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tools/shots/Shots.h"
@@ -416,10 +417,7 @@ protected:
         if (message) {
             EXPECT_NE(box.window, nullptr) << "no message";
             if (box.window) {
-                EXPECT_EQ(box.caption, "Warning");
-                EXPECT_EQ(box.text, message);
-                EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
-                EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONINFORMATION));
+                EXPECT_TRUE(IsMessageBox(box, "Warning", message, MB_ICONINFORMATION, {IDOK}));
                 EXPECT_TRUE(AnswerMessageBox(box.window, IDOK));
             }
         } else {

@@ -1,7 +1,8 @@
 // The real Quillmere.exe started from a folder on a read-only file system:
 // its settings file can be read but not written.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/reliability/SmallDisks.h"
 #include "tests/support/TempDir.h"
 #include "ui/ControlIds.h"
@@ -34,10 +35,7 @@ TEST(SettingsOnReadOnlyDisk, AnUnwritableFileGivesTheErrorBoxAtExitAndStaysAsItW
 
     MessageBoxInfo box = WaitForMessageBox(program.id());
     ASSERT_NE(box.window, nullptr) << "no error box";
-    EXPECT_EQ(box.caption, "Quillmere");
-    EXPECT_EQ(box.text, "Unable to write to " + iniPath + ".");
-    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONHAND));
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(box, "Quillmere", "Unable to write to " + iniPath + ".", MB_ICONHAND, {IDOK}));
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
 
     ASSERT_TRUE(program.WaitForExit()) << "the exit does not go on after the error box";

@@ -1,5 +1,6 @@
 #include "tests/support/IconPixels.h"
 #include "tests/support/ScopedTestWin.h"
+#include "tests/support/TempDir.h"
 #include "ui/TrayPictures.h"
 
 #include <windows.h>
@@ -220,6 +221,16 @@ TEST_F(ProgramVersion, StringsNameTheProgramAndItsMaker) {
         {"ProductVersion", "1.0.0.0"},      {"OriginalFilename", "Quillmere.exe"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(StringValue(key), value) << key;
+}
+
+// Explorer shows the exe's copyright line beside the licence the zip carries:
+// both name one holder.
+TEST_F(ProgramVersion, CopyrightIsTheLicencesLine) {
+    std::string licence = ReadWholeFile(QUILLMERE_LICENSE);
+    size_t start = licence.find("\nCopyright ");
+    ASSERT_NE(start, std::string::npos) << "no copyright line in " << QUILLMERE_LICENSE;
+    std::string line = licence.substr(start + 1, licence.find('\n', start + 1) - start - 1);
+    EXPECT_EQ(StringValue("LegalCopyright"), line);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/settings/SettingsFixture.h"
 
+#include "tests/support/FormInProcess.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/ScopedTestWin.h"
 
 #include <windows.h>
@@ -110,7 +112,7 @@ enum class Folder { Valid, Invalid };
 
 struct ExitCase {
     const char* name;
-    SelectedAction action;
+    SweepAction action;
     Folder game;
     Folder target;
     const char* storedMinimized;
@@ -128,14 +130,8 @@ TEST_P(ExitValidationTest, StartMinimizedStaysOnlyWhenTheActionsFoldersAreValid)
     FrmQuillmere->EditUtSystemFolder.SetText(game.path());
     FrmQuillmere->EditCopyScreenshotsFolder.SetText(targetFolder);
     FrmQuillmere->ChkBoxStartupMinimized.SetChecked(true);
-    switch (GetParam().action) {
-    case SelectedAction::Convert: FrmQuillmere->RadButConvertSreenshots.SetChecked(true); break;
-    case SelectedAction::ConvertMove: FrmQuillmere->RadButCopyConvertSreenshots.SetChecked(true); break;
-    case SelectedAction::Move: FrmQuillmere->RadButCopySreenshots.SetChecked(true); break;
-    case SelectedAction::Disabled: FrmQuillmere->RadButDisabled.SetChecked(true); break;
-    default: FrmQuillmere->RadButDisabled.SetChecked(false); break;
-    }
-    ASSERT_EQ(ActionOf(*FrmQuillmere), GetParam().action);
+    ChooseAction(*FrmQuillmere, GetParam().action);
+    ASSERT_EQ(FrmQuillmere->ChosenAction(), GetParam().action);
     ExitProgram();
     EXPECT_EQ(StoredValue("Minimized"), GetParam().storedMinimized);
 }
@@ -143,15 +139,15 @@ TEST_P(ExitValidationTest, StartMinimizedStaysOnlyWhenTheActionsFoldersAreValid)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitValidationTest,
     testing::Values(
-        ExitCase{"ConvertInvalidGame", SelectedAction::Convert, Folder::Invalid, Folder::Valid, "0"},
-        ExitCase{"ConvertMissingTargetIsNotLookedAt", SelectedAction::Convert, Folder::Valid, Folder::Invalid, "1"},
-        ExitCase{"ConvertMoveMissingTarget", SelectedAction::ConvertMove, Folder::Valid, Folder::Invalid, "0"},
-        ExitCase{"ConvertMoveInvalidGame", SelectedAction::ConvertMove, Folder::Invalid, Folder::Valid, "0"},
-        ExitCase{"ConvertMoveBothValid", SelectedAction::ConvertMove, Folder::Valid, Folder::Valid, "1"},
-        ExitCase{"MoveMissingTarget", SelectedAction::Move, Folder::Valid, Folder::Invalid, "0"},
-        ExitCase{"MoveBothValid", SelectedAction::Move, Folder::Valid, Folder::Valid, "1"},
-        ExitCase{"DisabledBothInvalid", SelectedAction::Disabled, Folder::Invalid, Folder::Invalid, "1"},
-        ExitCase{"NoActionBothInvalid", SelectedAction::None, Folder::Invalid, Folder::Invalid, "1"}),
+        ExitCase{"ConvertInvalidGame", SweepAction::ConvertInPlace, Folder::Invalid, Folder::Valid, "0"},
+        ExitCase{"ConvertMissingTargetIsNotLookedAt", SweepAction::ConvertInPlace, Folder::Valid, Folder::Invalid, "1"},
+        ExitCase{"ConvertMoveMissingTarget", SweepAction::ConvertAndMove, Folder::Valid, Folder::Invalid, "0"},
+        ExitCase{"ConvertMoveInvalidGame", SweepAction::ConvertAndMove, Folder::Invalid, Folder::Valid, "0"},
+        ExitCase{"ConvertMoveBothValid", SweepAction::ConvertAndMove, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"MoveMissingTarget", SweepAction::MoveUnconverted, Folder::Valid, Folder::Invalid, "0"},
+        ExitCase{"MoveBothValid", SweepAction::MoveUnconverted, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"DisabledBothInvalid", SweepAction::DoNothing, Folder::Invalid, Folder::Invalid, "1"},
+        ExitCase{"NoActionBothInvalid", SweepAction::NoneChosen, Folder::Invalid, Folder::Invalid, "1"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 // The file becomes unwritable at one key of the save: from the start, or just
@@ -216,10 +212,8 @@ TEST_P(PartWaySaveTest, KeysBeforeTheFailingOneAreWrittenAndTheErrorIsShownAtExi
     lock.reset();
 
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].text, "Unable to write to " + SettingsFilePath() + ".");
-    EXPECT_EQ(dialogs[0].caption, "Quillmere");
-    EXPECT_EQ(dialogs[0].icon, DialogIcon::Error);
-    EXPECT_EQ(dialogs[0].buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(dialogs[0], "Quillmere", "Unable to write to " + SettingsFilePath() + ".", DialogIcon::Error,
+                             {IDOK}));
     EXPECT_EQ(dialogs[0].owner, Application->Handle());
     EXPECT_FALSE(IsWindow(window)) << "the exit goes on after the error box";
     EXPECT_EQ(SettingsFileText(), GetParam().after);

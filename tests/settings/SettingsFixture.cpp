@@ -1,5 +1,7 @@
 #include "tests/settings/SettingsFixture.h"
 
+#include "tests/support/StoredSettings.h"
+
 #include <windows.h>
 
 std::string SettingsFilePath() {
@@ -38,9 +40,9 @@ std::string SettingsTest::SettingsFileText() {
 }
 
 std::string SettingsTest::StoredValue(const std::string& key) {
-    char value[256] = {};
-    GetPrivateProfileStringA("Settings", key.c_str(), "(missing)", value, sizeof value, SettingsFilePath().c_str());
-    return value;
+    const std::map<std::string, std::string> stored = StoredSettings(SettingsFilePath());
+    auto found = stored.find(key);
+    return found == stored.end() ? "(missing)" : found->second;
 }
 
 std::unique_ptr<TFrmQuillmere> SettingsTest::LoadedWindow() {

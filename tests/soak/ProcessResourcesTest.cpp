@@ -1,6 +1,6 @@
 // The soak's measures, read from outside a program that leaks on request.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/soak/LeakKinds.h"
 #include "tests/soak/ProcessResources.h"
 

@@ -9,14 +9,8 @@ namespace {
 constexpr int kIconSize = 32;
 
 std::vector<uint32_t> Render(HICON icon, COLORREF background) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kIconSize;
-    info.bmiHeader.biHeight = -kIconSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = TopDownDib32(kIconSize, kIconSize, &bits);
     if (!bitmap) throw std::runtime_error("CreateDIBSection failed");
     ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
     HGDIOBJ old = SelectObject(dc.get(), bitmap.get());

@@ -22,3 +22,14 @@ using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
 using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedWindowsHook = Scoped<WindowsHookTraits>;
+
+// A top-down 32-bit DIB section, its pixels at *bits; empty when it cannot be made.
+inline ScopedBitmap TopDownDib32(int width, int height, void** bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return ScopedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}

@@ -2,22 +2,24 @@
 
 namespace {
 
-BOOL CALLBACK CountIcon(HWND window, LPARAM param) {
+BOOL CALLBACK CollectIcon(HWND window, LPARAM param) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
-    if (lstrcmpA(name, "__winex11_tray_icon") == 0) ++*reinterpret_cast<int*>(param);
+    if (lstrcmpA(name, "__winex11_tray_icon") == 0) reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
 }
 
 }  // namespace
 
-int TrayIconCount() {
+std::vector<HWND> TrayIconWindows() {
+    std::vector<HWND> icons;
     HWND tray = FindWindowA("__winex11_standalone_tray", nullptr);
-    if (!tray || !IsWindowVisible(tray)) return 0;
-    int count = 0;
-    EnumChildWindows(tray, &CountIcon, reinterpret_cast<LPARAM>(&count));
-    return count;
+    if (!tray || !IsWindowVisible(tray)) return icons;
+    EnumChildWindows(tray, &CollectIcon, reinterpret_cast<LPARAM>(&icons));
+    return icons;
 }
+
+int TrayIconCount() { return static_cast<int>(TrayIconWindows().size()); }
 
 bool WaitForTrayIconCount(int expected, DWORD timeoutMs) {
     DWORD start = GetTickCount();

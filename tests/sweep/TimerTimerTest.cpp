@@ -5,7 +5,9 @@
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/FormInProcess.h"
 #include "tests/support/JpegInspection.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ShellCallRecorder.h"
@@ -134,19 +136,7 @@ protected:
         form.reset();
     }
 
-    void SelectAction(SweepAction action) {
-        switch (action) {
-            case SweepAction::ConvertInPlace: form->RadButConvertSreenshots.SetChecked(true); break;
-            case SweepAction::ConvertAndMove: form->RadButCopyConvertSreenshots.SetChecked(true); break;
-            case SweepAction::MoveUnconverted: form->RadButCopySreenshots.SetChecked(true); break;
-            case SweepAction::DoNothing: form->RadButDisabled.SetChecked(true); break;
-            case SweepAction::NoneChosen:
-                for (TRadioButton* button : {&form->RadButConvertSreenshots, &form->RadButCopyConvertSreenshots,
-                                             &form->RadButCopySreenshots, &form->RadButDisabled})
-                    button->SetChecked(false);
-                break;
-        }
-    }
+    void SelectAction(SweepAction action) { ChooseAction(*form, action); }
 
     void Tick() { SendMessageA(form->Timer.Handle(), WM_TIMER, TTimer::kTimerId, 0); }
 
@@ -170,214 +160,278 @@ protected:
     TempDir game;
     TempDir target;
     std::unique_ptr<TFrmQuillmere> form;
-    std::vector<ShellCall> shellCalls;
 };
 
 // ---------------------------------------------------------------------------
-// One row per outcome of a sweep event.
+// What one run of the game leaves: the tray, the timer, the window, the
+// message and the files. One table for each way the run ends: a folder's
+// warning, a sweep, or no sweep at all.
 
-enum class Setup {
-    TwoScreenshots,
-    NoScreenshot,
-    NeitherFolderValid,
-    NoTargetFolder,
+// The game folder's screenshots before the run.
+enum class Screenshots {
+    Two,
+    None,
+    // A folder that matches the pattern is taken as a screenshot, and fails.
+    FolderOfAShotName,
+};
+
+// The folders the form names before the run.
+enum class Folders {
+    Valid,
+    TargetGone,
     // The folder checks come before the search: they fail with no screenshot too.
-    NoScreenshotNeitherFolderValid,
-    NoScreenshotNoTargetFolder,
-    FolderNamedLikeAScreenshot,
+    NeitherValid,
     // A folder that refuses new files, even to root: the copy itself fails
     // (the source opened fine), with no small file system to mount.
     TargetRefusesNewFiles,
 };
 
-struct OutcomeCase {
-    const char* name;
-    SweepAction action;
-    Setup setup = Setup::TwoScreenshots;
-    // After the event.
-    int trayIcons = 1;
-    const char* tip = kUntouchedTip;
-    bool timerRunning = true;
-    bool windowShown = false;
-    const char* message = nullptr;  // null: no message box
-    bool flagSetWhileBoxOpen = false;
-    bool screenshotsHandled = false;
-    // The tip that reached the shell, with the busy picture, before the
-    // first screenshot was touched; null: the sweep did not touch the tray.
-    const char* busyTip = nullptr;
-    std::vector<std::string> gameFiles{};
-    std::vector<std::string> targetFiles{};
-};
-
-void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
-
 const std::vector<std::string> kBothShots = {"UnrealTournament.exe", "shot0000.bmp", "shot0001.bmp"};
 const std::vector<std::string> kBothShotsWithoutGame = {"shot0000.bmp", "shot0001.bmp"};
 
-const OutcomeCase kOutcomes[] = {
-    {.name = "DoneConvertInPlace", .action = SweepAction::ConvertInPlace, .tip = "Quillmere", .screenshotsHandled = true,
-     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneConvertAndMove", .action = SweepAction::ConvertAndMove, .tip = "Quillmere", .screenshotsHandled = true,
-     .busyTip = kConvertingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.jpg", "shot2.jpg"}},
-    {.name = "DoneMove", .action = SweepAction::MoveUnconverted, .tip = "Quillmere", .screenshotsHandled = true,
-     .busyTip = kMovingTip, .gameFiles = {"UnrealTournament.exe"}, .targetFiles = {"shot1.bmp", "shot2.bmp"}},
-    {.name = "DoneConvertInPlaceWithoutATargetFolder", .action = SweepAction::ConvertInPlace,
-     .setup = Setup::NoTargetFolder, .tip = "Quillmere", .screenshotsHandled = true, .busyTip = kConvertingTip,
-     .gameFiles = {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {.name = "NoScreenshot", .action = SweepAction::ConvertInPlace, .setup = Setup::NoScreenshot,
-     .gameFiles = {"UnrealTournament.exe"}},
-    {.name = "Disabled", .action = SweepAction::DoNothing, .gameFiles = kBothShots},
-    {.name = "NoActionSelected", .action = SweepAction::NoneChosen, .gameFiles = kBothShots},
-    {.name = "GameFolderFailedConvertInPlace", .action = SweepAction::ConvertInPlace, .setup = Setup::NeitherFolderValid,
-     .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
-     .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NeitherFolderValid,
-     .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kGameFolderMessage,
-     .flagSetWhileBoxOpen = true, .gameFiles = kBothShotsWithoutGame},
-    {.name = "GameFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NeitherFolderValid, .trayIcons = 0,
-     .timerRunning = false, .windowShown = true, .message = kGameFolderMessage, .flagSetWhileBoxOpen = true,
-     .gameFiles = kBothShotsWithoutGame},
-    {.name = "TargetFolderFailedConvertAndMove", .action = SweepAction::ConvertAndMove, .setup = Setup::NoTargetFolder,
-     .trayIcons = 0, .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage,
-     .flagSetWhileBoxOpen = true, .gameFiles = kBothShots},
-    {.name = "TargetFolderFailedMove", .action = SweepAction::MoveUnconverted, .setup = Setup::NoTargetFolder, .trayIcons = 0,
-     .timerRunning = false, .windowShown = true, .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true,
-     .gameFiles = kBothShots},
-    {.name = "GameFolderFailedWithoutScreenshots", .action = SweepAction::ConvertInPlace,
-     .setup = Setup::NoScreenshotNeitherFolderValid, .trayIcons = 0, .timerRunning = false, .windowShown = true,
-     .message = kGameFolderMessage, .flagSetWhileBoxOpen = true},
-    {.name = "TargetFolderFailedWithoutScreenshots", .action = SweepAction::ConvertAndMove,
-     .setup = Setup::NoScreenshotNoTargetFolder, .trayIcons = 0, .timerRunning = false, .windowShown = true,
-     .message = kTargetFolderMessage, .flagSetWhileBoxOpen = true, .gameFiles = {"UnrealTournament.exe"}},
-    // A folder that matches the pattern is taken as a screenshot, and fails.
-    {.name = "ConvertFailed", .action = SweepAction::ConvertInPlace, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kConversionMessage, .busyTip = kConvertingTip,
-     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
-    {.name = "MoveFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::FolderNamedLikeAScreenshot,
-     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip,
-     .gameFiles = {"UnrealTournament.exe", "shot0000.bmp"}},
-    {.name = "MoveCopyFailed", .action = SweepAction::MoveUnconverted, .setup = Setup::TargetRefusesNewFiles,
-     .tip = "Quillmere", .message = kMoveMessage, .busyTip = kMovingTip, .gameFiles = kBothShots},
-};
-
-class SweepOutcomeTest : public SweepTest, public testing::WithParamInterface<OutcomeCase> {};
-
-TEST_P(SweepOutcomeTest, LeavesTrayTimerWindowMessageFlagAndFiles) {
-    const OutcomeCase& c = GetParam();
-    std::vector<std::string> screenshots;
-    switch (c.setup) {
-        case Setup::NoScreenshot:
-        case Setup::NoScreenshotNoTargetFolder: break;
-        case Setup::FolderNamedLikeAScreenshot: game.subfolder("shot0000.bmp"); break;
-        case Setup::NoScreenshotNeitherFolderValid: DeleteFileA(game.file("UnrealTournament.exe").c_str()); break;
-        case Setup::NeitherFolderValid:
-            DeleteFileA(game.file("UnrealTournament.exe").c_str());
-            [[fallthrough]];
-        case Setup::TwoScreenshots:
-        case Setup::NoTargetFolder:
-        case Setup::TargetRefusesNewFiles:
-            screenshots = {Screenshot(200, 30, 30), Screenshot(30, 30, 200)};
-            game.write("shot0000.bmp", screenshots[0]);
-            game.write("shot0001.bmp", screenshots[1]);
-            break;
-    }
-    switch (c.setup) {
-        case Setup::NoTargetFolder:
-        case Setup::NeitherFolderValid:
-        case Setup::NoScreenshotNoTargetFolder:
-        case Setup::NoScreenshotNeitherFolderValid: form->EditCopyScreenshotsFolder.SetText(target.file("gone")); break;
-        case Setup::TargetRefusesNewFiles: form->EditCopyScreenshotsFolder.SetText("Z:\\proc"); break;
-        default: break;
-    }
-    SelectAction(c.action);
-    const size_t screenshotsBefore = SearchOrder(game.path()).size();
-
-    std::optional<BoxMoment> moment;
-    DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
-    {
-        ShellCallRecorder shell([&] { return std::to_string(SearchOrder(game.path()).size()); });
-        PlayAndQuit();
-        shellCalls = shell.calls();
-    }
-    if (c.busyTip) {
-        // The busy picture and tip before any screenshot was touched, the
-        // watching ones after the last (or after the failure).
-        const std::string left = c.screenshotsHandled ? "0" : std::to_string(screenshotsBefore);
-        ASSERT_EQ(shellCalls.size(), 2u);
-        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
-        EXPECT_EQ(shellCalls[0].icon, form->ImgIconConverting.IconHandle());
-        EXPECT_EQ(shellCalls[0].tip, c.busyTip);
-        EXPECT_EQ(shellCalls[0].note, std::to_string(screenshotsBefore));
-        EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
-        EXPECT_EQ(shellCalls[1].icon, form->imgIconEnabled.IconHandle());
-        EXPECT_EQ(shellCalls[1].tip, "Quillmere");
-        EXPECT_EQ(shellCalls[1].note, left);
-    } else if (c.trayIcons == 0) {
-        ASSERT_EQ(shellCalls.size(), 1u);
-        EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_DELETE));
-    } else {
-        EXPECT_TRUE(shellCalls.empty()) << "the tray changed";
+// The program in the tray with an action, its folders and its screenshots;
+// one run of the game is played with the shell's calls and the box recorded.
+class GameRunTest : public SweepTest {
+protected:
+    void Arrange(SweepAction action, Screenshots shots, Folders folders) {
+        if (shots == Screenshots::Two) {
+            pictures = {Screenshot(200, 30, 30), Screenshot(30, 30, 200)};
+            game.write("shot0000.bmp", pictures[0]);
+            game.write("shot0001.bmp", pictures[1]);
+        } else if (shots == Screenshots::FolderOfAShotName) {
+            game.subfolder("shot0000.bmp");
+        }
+        if (folders == Folders::NeitherValid) DeleteFileA(game.file("UnrealTournament.exe").c_str());
+        if (folders == Folders::TargetGone || folders == Folders::NeitherValid)
+            form->EditCopyScreenshotsFolder.SetText(target.file("gone"));
+        if (folders == Folders::TargetRefusesNewFiles) form->EditCopyScreenshotsFolder.SetText("Z:\\proc");
+        SelectAction(action);
+        screenshotsBefore = SearchOrder(game.path()).size();
     }
 
-    ASSERT_TRUE(WaitForTrayIconCount(c.trayIcons));
-    if (c.trayIcons == 1) {
+    void PlayRecorded() {
+        DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
+        {
+            ShellCallRecorder shell([&] { return std::to_string(SearchOrder(game.path()).size()); });
+            PlayAndQuit();
+            shellCalls = shell.calls();
+        }
+        dialogs = watcher.dialogs();
+    }
+
+    // The one box of the run: the program's warning, answered with OK.
+    void ExpectTheWarning(const char* text) const {
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(IsMessageBox(dialogs[0], "Warning", text, DialogIcon::Information, {IDOK}));
+        EXPECT_EQ(dialogs[0].owner, Application->Handle());
+    }
+
+    void ExpectTheWatchingIcon(const char* tip) const {
+        ASSERT_TRUE(WaitForTrayIconCount(1));
         EXPECT_EQ(form->TrayIconData.hIcon, form->imgIconEnabled.IconHandle());
-        EXPECT_EQ(std::string(form->TrayIconData.szTip, 64), c.tip + std::string(64 - std::strlen(c.tip), '\0'));
-    }
-    EXPECT_EQ(form->Timer.Enabled(), c.timerRunning);
-    EXPECT_EQ(form->Visible(), c.windowShown);
-    EXPECT_FALSE(form->GameWasRunning);
-
-    if (c.message) {
-        ASSERT_EQ(watcher.dialogs().size(), 1u);
-        const DialogRecord& box = watcher.dialogs()[0];
-        EXPECT_EQ(box.caption, "Warning");
-        EXPECT_EQ(box.text, c.message);
-        EXPECT_EQ(box.icon, DialogIcon::Information);
-        EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-        EXPECT_EQ(box.owner, Application->Handle());
-        if (c.windowShown) {
-            EXPECT_NE(std::find(box.disabledWindows.begin(), box.disabledWindows.end(), form->Handle()),
-                      box.disabledWindows.end());
-        }
-        ASSERT_TRUE(moment);
-        EXPECT_EQ(moment->gameWasRunning, c.flagSetWhileBoxOpen);
-        // The folder path stops the timer and shows the window before its box;
-        // the sweep's path restores the watching tip before its box.
-        EXPECT_EQ(moment->timerEnabled, c.timerRunning);
-        EXPECT_EQ(moment->windowVisible, c.windowShown);
-        if (c.trayIcons == 1) {
-            EXPECT_EQ(moment->tip, "Quillmere");
-        }
-    } else {
-        EXPECT_TRUE(watcher.dialogs().empty());
+        EXPECT_EQ(std::string(form->TrayIconData.szTip, 64), tip + std::string(64 - std::strlen(tip), '\0'));
     }
 
-    EXPECT_EQ(SortedNames(game.path()), c.gameFiles);
-    EXPECT_EQ(SortedNames(target.path()), c.targetFiles);
+    void ExpectTheFiles(const std::vector<std::string>& gameFiles, const std::vector<std::string>& targetFiles) const {
+        EXPECT_EQ(SortedNames(game.path()), gameFiles);
+        EXPECT_EQ(SortedNames(target.path()), targetFiles);
+    }
 
-    // Nothing lost: each picture is still in the game folder or in an output.
-    std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
-    if (c.screenshotsHandled && c.action == SweepAction::MoveUnconverted) {
-        std::vector<std::string> copies = {ReadWholeFile(target.file("shot1.bmp")),
-                                           ReadWholeFile(target.file("shot2.bmp"))};
-        std::sort(copies.begin(), copies.end());
-        std::sort(screenshots.begin(), screenshots.end());
-        EXPECT_EQ(copies, screenshots);
-    } else if (c.screenshotsHandled) {
-        std::vector<Rgb> colours = {MiddleColour(outputFolder + "\\shot1.jpg"),
-                                    MiddleColour(outputFolder + "\\shot2.jpg")};
+    // Nothing lost: each picture is still in the game folder...
+    void ExpectTheScreenshotsStayed() const {
+        if (pictures.empty()) return;
+        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), pictures[0]);
+        EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), pictures[1]);
+    }
+
+    // ... or in an output.
+    void ExpectTheScreenshotsHandled(SweepAction action) {
+        if (action == SweepAction::MoveUnconverted) {
+            std::vector<std::string> copies = {ReadWholeFile(target.file("shot1.bmp")),
+                                               ReadWholeFile(target.file("shot2.bmp"))};
+            std::sort(copies.begin(), copies.end());
+            std::sort(pictures.begin(), pictures.end());
+            EXPECT_EQ(copies, pictures);
+            return;
+        }
+        const std::string outputFolder = action == SweepAction::ConvertInPlace ? game.path() : target.path();
+        std::vector<Rgb> colours = {MiddleColour(outputFolder + "\\shot1.jpg"), MiddleColour(outputFolder + "\\shot2.jpg")};
         std::sort(colours.begin(), colours.end());
         EXPECT_TRUE(NearlyEqual(colours[0], {30, 30, 200}));
         EXPECT_TRUE(NearlyEqual(colours[1], {200, 30, 30}));
-    } else if (!screenshots.empty()) {
-        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), screenshots[0]);
-        EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), screenshots[1]);
     }
+
+    std::vector<std::string> pictures;
+    size_t screenshotsBefore = 0;
+    std::optional<BoxMoment> moment;
+    std::vector<ShellCall> shellCalls;
+    std::vector<DialogRecord> dialogs;
+};
+
+template <class Case>
+std::string RowName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, SweepOutcomeTest, testing::ValuesIn(kOutcomes),
-                         [](const testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+// A folder that is not valid stops the watch before any screenshot is
+// touched: the icon goes, the window comes up disabled under the warning, and
+// the sweep stays owed while the box is open.
+struct FolderWarningCase {
+    const char* name;
+    SweepAction action;
+    Screenshots screenshots;
+    Folders folders;
+    const char* message;
+    std::vector<std::string> gameFiles;
+};
+
+class FolderWarningTest : public GameRunTest, public testing::WithParamInterface<FolderWarningCase> {};
+
+TEST_P(FolderWarningTest, StopsTheWatchAndShowsTheWindow) {
+    const FolderWarningCase& c = GetParam();
+    Arrange(c.action, c.screenshots, c.folders);
+    PlayRecorded();
+
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_DELETE));
+    ASSERT_TRUE(WaitForTrayIconCount(0));
+    EXPECT_FALSE(form->Timer.Enabled());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_FALSE(form->GameWasRunning);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(c.message));
+    EXPECT_NE(std::find(dialogs[0].disabledWindows.begin(), dialogs[0].disabledWindows.end(), form->Handle()),
+              dialogs[0].disabledWindows.end());
+    ASSERT_TRUE(moment);
+    // The timer stops and the window shows before the box.
+    EXPECT_TRUE(moment->gameWasRunning);
+    EXPECT_FALSE(moment->timerEnabled);
+    EXPECT_TRUE(moment->windowVisible);
+
+    ExpectTheFiles(c.gameFiles, {});
+    ExpectTheScreenshotsStayed();
+}
+
+const FolderWarningCase kFolderWarnings[] = {
+    {"ConvertInPlaceWarnsOfTheGameFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::NeitherValid,
+     kGameFolderMessage, kBothShotsWithoutGame},
+    {"ConvertAndMoveWarnsOfTheGameFolderFirst", SweepAction::ConvertAndMove, Screenshots::Two, Folders::NeitherValid,
+     kGameFolderMessage, kBothShotsWithoutGame},
+    {"MoveWarnsOfTheGameFolderFirst", SweepAction::MoveUnconverted, Screenshots::Two, Folders::NeitherValid,
+     kGameFolderMessage, kBothShotsWithoutGame},
+    {"ConvertAndMoveWarnsOfTheTargetFolder", SweepAction::ConvertAndMove, Screenshots::Two, Folders::TargetGone,
+     kTargetFolderMessage, kBothShots},
+    {"MoveWarnsOfTheTargetFolder", SweepAction::MoveUnconverted, Screenshots::Two, Folders::TargetGone,
+     kTargetFolderMessage, kBothShots},
+    {"GameFolderWarningComesWithoutScreenshotsToo", SweepAction::ConvertInPlace, Screenshots::None,
+     Folders::NeitherValid, kGameFolderMessage, {}},
+    {"TargetFolderWarningComesWithoutScreenshotsToo", SweepAction::ConvertAndMove, Screenshots::None,
+     Folders::TargetGone, kTargetFolderMessage, {"UnrealTournament.exe"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FolderWarningTest, testing::ValuesIn(kFolderWarnings), RowName<FolderWarningCase>);
+
+// A sweep shows the busy picture and tip before it touches the first
+// screenshot, and the watching ones after the last, or after a failure and
+// before the failure's message; the watch goes on, the window stays hidden.
+struct SweepRunCase {
+    const char* name;
+    SweepAction action;
+    Screenshots screenshots;
+    Folders folders;
+    const char* busyTip;
+    const char* message;  // null: every screenshot handled
+    std::vector<std::string> gameFiles;
+    std::vector<std::string> targetFiles{};
+};
+
+class SweepRunTest : public GameRunTest, public testing::WithParamInterface<SweepRunCase> {};
+
+TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
+    const SweepRunCase& c = GetParam();
+    Arrange(c.action, c.screenshots, c.folders);
+    PlayRecorded();
+
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shellCalls[0].icon, form->ImgIconConverting.IconHandle());
+    EXPECT_EQ(shellCalls[0].tip, c.busyTip);
+    EXPECT_EQ(shellCalls[0].note, std::to_string(screenshotsBefore));
+    EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shellCalls[1].icon, form->imgIconEnabled.IconHandle());
+    EXPECT_EQ(shellCalls[1].tip, "Quillmere");
+    EXPECT_EQ(shellCalls[1].note, c.message ? std::to_string(screenshotsBefore) : "0");
+    ExpectTheWatchingIcon("Quillmere");
+    EXPECT_TRUE(form->Timer.Enabled());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->GameWasRunning);
+
+    ExpectTheFiles(c.gameFiles, c.targetFiles);
+    if (!c.message) {
+        EXPECT_TRUE(dialogs.empty());
+        ExpectTheScreenshotsHandled(c.action);
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(c.message));
+    ASSERT_TRUE(moment);
+    EXPECT_FALSE(moment->gameWasRunning);
+    EXPECT_TRUE(moment->timerEnabled);
+    EXPECT_FALSE(moment->windowVisible);
+    EXPECT_EQ(moment->tip, "Quillmere");
+    ExpectTheScreenshotsStayed();
+}
+
+const SweepRunCase kSweepRuns[] = {
+    {"ConvertInPlaceLeavesJpegsInTheGameFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::Valid,
+     kConvertingTip, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+    {"ConvertAndMoveLeavesJpegsInTheTargetFolder", SweepAction::ConvertAndMove, Screenshots::Two, Folders::Valid,
+     kConvertingTip, nullptr, {"UnrealTournament.exe"}, {"shot1.jpg", "shot2.jpg"}},
+    {"MoveLeavesTheBitmapsInTheTargetFolder", SweepAction::MoveUnconverted, Screenshots::Two, Folders::Valid,
+     kMovingTip, nullptr, {"UnrealTournament.exe"}, {"shot1.bmp", "shot2.bmp"}},
+    {"ConvertInPlaceNeedsNoTargetFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::TargetGone,
+     kConvertingTip, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+    {"FailedConversionGivesItsMessage", SweepAction::ConvertInPlace, Screenshots::FolderOfAShotName, Folders::Valid,
+     kConvertingTip, kConversionMessage, {"UnrealTournament.exe", "shot0000.bmp"}},
+    {"FailedMoveGivesItsMessage", SweepAction::MoveUnconverted, Screenshots::FolderOfAShotName, Folders::Valid,
+     kMovingTip, kMoveMessage, {"UnrealTournament.exe", "shot0000.bmp"}},
+    {"FailedCopyGivesTheMoveMessage", SweepAction::MoveUnconverted, Screenshots::Two, Folders::TargetRefusesNewFiles,
+     kMovingTip, kMoveMessage, kBothShots},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SweepRunTest, testing::ValuesIn(kSweepRuns), RowName<SweepRunCase>);
+
+// Nothing to do: the tray is not touched, no box comes, the watch goes on.
+struct NoSweepCase {
+    const char* name;
+    SweepAction action;
+    Screenshots screenshots;
+    std::vector<std::string> gameFiles;
+};
+
+class NoSweepTest : public GameRunTest, public testing::WithParamInterface<NoSweepCase> {};
+
+TEST_P(NoSweepTest, TouchesNeitherTheTrayNorTheFiles) {
+    const NoSweepCase& c = GetParam();
+    Arrange(c.action, c.screenshots, Folders::Valid);
+    PlayRecorded();
+
+    EXPECT_TRUE(shellCalls.empty()) << "the tray changed";
+    ExpectTheWatchingIcon(kUntouchedTip);
+    EXPECT_TRUE(form->Timer.Enabled());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->GameWasRunning);
+    EXPECT_TRUE(dialogs.empty());
+    ExpectTheFiles(c.gameFiles, {});
+    ExpectTheScreenshotsStayed();
+}
+
+const NoSweepCase kNoSweeps[] = {
+    {"NoScreenshotIsNoSweep", SweepAction::ConvertInPlace, Screenshots::None, {"UnrealTournament.exe"}},
+    {"DisabledDoesNothing", SweepAction::DoNothing, Screenshots::Two, kBothShots},
+    {"NoActionChosenDoesNothing", SweepAction::NoneChosen, Screenshots::Two, kBothShots},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, NoSweepTest, testing::ValuesIn(kNoSweeps), RowName<NoSweepCase>);
 
 // ---------------------------------------------------------------------------
 // The watch.
@@ -401,19 +455,6 @@ TEST_F(SweepTest, GameRunningOverManyPollsGivesNoSweepUntilItCloses) {
     Tick();
     EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
     EXPECT_TRUE(FileExists(game.file("shot1.jpg")));
-}
-
-// Handles this thread's messages, the timer's real ticks among them, until
-// done() holds or the time is up.
-template <class Done>
-bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Application->ProcessMessages();
-        Sleep(10);
-    }
-    return true;
 }
 
 TEST_F(SweepTest, GameClosedWhileTheTimerIsStoppedIsSweptAtTheFirstTickAfterARestart) {
@@ -627,12 +668,13 @@ std::string ActionName(const testing::TestParamInfo<SweepAction>& info) {
     }
 }
 
-class SweepFailureTest : public SweepTest, public testing::WithParamInterface<SweepAction> {};
+// The same run under each action that sweeps.
+class SweepByActionTest : public SweepTest, public testing::WithParamInterface<SweepAction> {};
 
 // The second screenshot in search order is held open for writing by another
 // program: it stays as it is, the sweep goes on with the third, and the
 // message comes once, after the sweep.
-TEST_P(SweepFailureTest, FailingScreenshotStaysAndTheSweepGoesOn) {
+TEST_P(SweepByActionTest, FailingScreenshotStaysAndTheSweepGoesOn) {
     SelectAction(GetParam());
     const Rgb colours[] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
     std::vector<std::string> pictures;
@@ -679,7 +721,7 @@ TEST_P(SweepFailureTest, FailingScreenshotStaysAndTheSweepGoesOn) {
     EXPECT_FALSE(FileExists(outputFolder + "\\shot3" + extension));
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, SweepFailureTest,
+INSTANTIATE_TEST_SUITE_P(Actions, SweepByActionTest,
                          testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
                          ActionName);
 
@@ -731,7 +773,7 @@ TEST_F(SweepTest, GamePlayedWhileTheFailureMessageIsOpenIsSweptThere) {
 // The search for shot*.bmp also matches through 8.3 short names
 // (shot0005.bmp_old is SHOT00~1.BMP): only long names that start with "shot"
 // and end with ".bmp", in any case, are screenshots.
-TEST_P(SweepFailureTest, OnlyLongShotNamesAreScreenshots) {
+TEST_P(SweepByActionTest, OnlyLongShotNamesAreScreenshots) {
     SelectAction(GetParam());
     const std::vector<std::string> screenshots = {"shot0001.BMP", "SHOT0002.bmp", "shot0003.bmp.bmp", "shotgun.bmp",
                                                   "shot 7.bmp"};
@@ -763,7 +805,7 @@ TEST_P(SweepFailureTest, OnlyLongShotNamesAreScreenshots) {
 // bitmap too wide for JPEG (which the move copies like any file). Each stays
 // as it is, every good one is handled, the message comes once, and a later
 // run adds no file for them.
-TEST_P(SweepFailureTest, BadEntriesStayAndTheGoodOnesAreHandled) {
+TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
     SelectAction(GetParam());
     const bool moving = GetParam() == SweepAction::MoveUnconverted;
     game.subfolder("shot0000.bmp");
@@ -807,7 +849,7 @@ TEST_P(SweepFailureTest, BadEntriesStayAndTheGoodOnesAreHandled) {
 // What a copy killed mid-sweep left: temporaries of the program's own
 // pattern in the output folder go when the next sweep starts, also when it
 // finds no screenshot; names that only look alike stay.
-TEST_P(SweepFailureTest, TemporariesOfAKilledCopyGoAtTheNextSweep) {
+TEST_P(SweepByActionTest, TemporariesOfAKilledCopyGoAtTheNextSweep) {
     SelectAction(GetParam());
     TempDir& outputFolder = GetParam() == SweepAction::ConvertInPlace ? game : target;
     const std::vector<std::string> leftOvers = {"~quill00000000.tmp", "~quill0000002A.tmp"};

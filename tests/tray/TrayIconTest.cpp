@@ -1,4 +1,4 @@
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/TrayProbe.h"
 #include "tests/ui/FormFixture.h"

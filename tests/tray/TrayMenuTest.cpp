@@ -1,4 +1,5 @@
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/FormInProcess.h"
 #include "tests/support/ScopedTestWin.h"
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/TempDir.h"
@@ -19,17 +20,6 @@
 namespace {
 
 constexpr DWORD kWaitMs = 10000;
-
-// Handles this thread's messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Application->ProcessMessages();
-        Sleep(10);
-    }
-    return true;
-}
 
 BOOL CALLBACK FindOwnMenu(HWND window, LPARAM found) {
     DWORD process = 0;

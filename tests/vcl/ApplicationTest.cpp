@@ -1,4 +1,5 @@
 #include "tests/support/DialogWatcher.h"
+#include "tests/support/MessageBoxCheck.h"
 #include "tests/support/TempDir.h"
 #include "tests/vcl/TestForm.h"
 
@@ -19,10 +20,7 @@ TEST_F(ApplicationTest, MessageBoxIsOwnedByTheApplicationAndModalToTheForms) {
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     const DialogRecord& box = watcher.dialogs()[0];
     EXPECT_EQ(box.owner, Application->Handle());
-    EXPECT_EQ(box.caption, "Warning");
-    EXPECT_EQ(box.text, "Question?");
-    EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
-    EXPECT_EQ(box.icon, DialogIcon::Question);
+    EXPECT_TRUE(IsMessageBox(box, "Warning", "Question?", DialogIcon::Question, {IDYES, IDNO}));
     const auto& disabled = box.disabledWindows;
     EXPECT_NE(std::find(disabled.begin(), disabled.end(), form->Handle()), disabled.end());
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -39,10 +37,7 @@ TEST_P(ShowExceptionTest, ShowsTheMessageWithAFullStopUnderTheTitle) {
     DialogWatcher watcher;
     Application->ShowException(std::runtime_error(GetParam().message));
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].caption, "Test title");
-    EXPECT_EQ(watcher.dialogs()[0].text, GetParam().shown);
-    EXPECT_EQ(watcher.dialogs()[0].icon, DialogIcon::Error);
-    EXPECT_EQ(watcher.dialogs()[0].buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], "Test title", GetParam().shown, DialogIcon::Error, {IDOK}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
@@ -74,9 +69,7 @@ TEST_P(ThrownInAHandler, IsShownAndTheLoopGoesOn) {
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(watcher.dialogs().size(), 2u);
     for (const DialogRecord& box : watcher.dialogs()) {
-        EXPECT_EQ(box.text, GetParam().shown);
-        EXPECT_EQ(box.caption, "Test title");
-        EXPECT_EQ(box.icon, DialogIcon::Error);
+        EXPECT_TRUE(IsMessageBox(box, "Test title", GetParam().shown, DialogIcon::Error, {IDOK}));
     }
 }
 

@@ -1,6 +1,6 @@
 // The stand-in game and the screenshot files it writes.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 #include "tools/shots/Shots.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "tests/acceptance/FolderPicker.h"
+#include "tests/support/FolderPicker.h"
 
 #include "base/ScopedWin.h"
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 
 #include <commctrl.h>
 

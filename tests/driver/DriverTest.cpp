@@ -1,7 +1,8 @@
 // The driver against DriverTarget, a small tray program of ours that behaves
 // like Quillmere from the outside.
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
+#include "tests/support/MessageBoxCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,7 @@ TEST_F(DriverTest, ReadsAndAnswersAMessageBox) {
     ASSERT_NE(form, nullptr);
     MessageBoxInfo box = WaitForMessageBox(target_.process().id());
     ASSERT_NE(box.window, nullptr);
-    EXPECT_EQ(box.caption, "First Run");
-    EXPECT_EQ(box.text, "Hello\rWorld");
-    EXPECT_EQ(box.ButtonIds(), std::vector<int>{IDOK});
-    EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_TRUE(IsMessageBox(box, "First Run", "Hello\rWorld", MB_ICONINFORMATION, {IDOK}));
     EXPECT_TRUE(AnswerMessageBox(box.window, IDOK));
     EXPECT_TRUE(MessageBoxes(target_.process().id()).empty());
     EXPECT_TRUE(target_.process().Running());
@@ -88,10 +86,7 @@ TEST_F(DriverTest, CloseRequestAnsweredNoThenYesGoesToTheTray) {
     RequestClose(form);
     MessageBoxInfo question = WaitForMessageBox(target_.process().id());
     ASSERT_NE(question.window, nullptr);
-    EXPECT_EQ(question.caption, "Warning");
-    EXPECT_EQ(question.text, "Go to the tray?");
-    EXPECT_EQ(question.ButtonIds(), (std::vector<int>{IDYES, IDNO}));
-    EXPECT_EQ(question.icon, static_cast<UINT>(MB_ICONQUESTION));
+    EXPECT_TRUE(IsMessageBox(question, "Warning", "Go to the tray?", MB_ICONQUESTION, {IDYES, IDNO}));
     ASSERT_TRUE(AnswerMessageBox(question.window, IDNO));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(TrayIconCount(), 0);

@@ -3,8 +3,8 @@
 // program and its settings file, the game's System folder (holding
 // UnrealTournament.exe) and a target folder, and the things a user does.
 
-#include "tests/acceptance/SettingsFile.h"
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/SettingsFile.h"
+#include "tests/support/Driver.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

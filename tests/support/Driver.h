@@ -7,6 +7,7 @@
 
 #include "base/ScopedWin.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TrayProbe.h"
 
 #include <windows.h>
 
@@ -122,10 +123,6 @@ bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs = kDefaultTimeoutM
 // Sends the tray icon's callback to the window as the shell does: icon id 1,
 // the mouse message in lParam.
 void TrayMouse(HWND form, UINT mouseMessage);
-// Icons in Wine's tray on this desktop (all processes): the children of its
-// standalone tray window, 0 while that window is hidden or absent.
-int TrayIconCount();
-bool WaitForTrayIconCount(int count, DWORD timeoutMs = kDefaultTimeoutMs);
 
 // Quillmere's three tray pictures, as app/res holds them.
 enum class TrayPicture { None, Enabled, Converting, Disabled, Unknown };

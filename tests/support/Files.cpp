@@ -1,4 +1,4 @@
-#include "tests/acceptance/Files.h"
+#include "tests/support/Files.h"
 
 #include "base/ScopedWin.h"
 #include "tests/support/JpegInspection.h"

@@ -1,6 +1,6 @@
-#include "tests/acceptance/TrayMenu.h"
+#include "tests/support/TrayMenu.h"
 
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 
 namespace acceptance {
 

@@ -1,4 +1,4 @@
-#include "tests/acceptance/SettingsFile.h"
+#include "tests/support/SettingsFile.h"
 
 #include <sstream>
 #include <stdexcept>

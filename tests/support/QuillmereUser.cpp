@@ -1,7 +1,7 @@
-#include "tests/acceptance/QuillmereUser.h"
+#include "tests/support/QuillmereUser.h"
 
-#include "tests/acceptance/Files.h"
-#include "tests/acceptance/TrayMenu.h"
+#include "tests/support/Files.h"
+#include "tests/support/TrayMenu.h"
 
 namespace acceptance {
 

@@ -1,4 +1,4 @@
-#include "tests/acceptance/driver/Driver.h"
+#include "tests/support/Driver.h"
 
 #include "tests/support/ScopedTestWin.h"
 
@@ -18,8 +18,6 @@ constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kMessageTextId = 0xFFFF;
 constexpr char kDialogClass[] = "#32770";
 constexpr char kMenuClass[] = "#32768";
-constexpr char kWineTrayClass[] = "__winex11_standalone_tray";
-constexpr char kWineTrayIconClass[] = "__winex11_tray_icon";
 
 std::string LastErrorText(const std::string& what) { return what + " failed, error " + std::to_string(GetLastError()); }
 
@@ -86,14 +84,8 @@ struct Pixels {
 // Copies a rectangle of a device context into a 32-bit DIB.
 Pixels Copy(HDC source, int x, int y, int width, int height) {
     Pixels pixels{width, height, {}};
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = TopDownDib32(width, height, &bits);
     ScopedMemoryDc dc(CreateCompatibleDC(source));
     if (!bitmap || !dc) throw std::runtime_error(LastErrorText("making a bitmap"));
     HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
@@ -120,14 +112,8 @@ Pixels DrawCaption(const std::string& caption, HFONT font, int textColour, int b
     HGDIOBJ oldFont = SelectObject(dc.get(), font);
     SIZE extent{};
     GetTextExtentPoint32A(dc.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = extent.cx;
-    info.bmiHeader.biHeight = -extent.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedBitmap bitmap = TopDownDib32(extent.cx, extent.cy, &bits);
     HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, extent.cx, extent.cy};
     FillRect(dc.get(), &all, GetSysColorBrush(backgroundColour));
@@ -176,16 +162,6 @@ bool ShowsIcon(HWND window, HICON icon, int size) {
     Pixels drawn = Copy(dc.get(), 0, 0, size, size);
     SelectObject(dc.get(), old);
     return FindRow(shown, drawn) >= 0;
-}
-
-std::vector<HWND> TrayIconWindows() {
-    std::vector<HWND> icons;
-    HWND tray = FindWindowA(kWineTrayClass, nullptr);
-    if (!tray || !IsWindowVisible(tray)) return icons;
-    for (HWND child : Descendants(tray)) {
-        if (ClassName(child) == kWineTrayIconClass) icons.push_back(child);
-    }
-    return icons;
 }
 
 UINT MessageBoxIcon(HWND box) {
@@ -408,12 +384,6 @@ bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs) {
 }
 
 void TrayMouse(HWND form, UINT mouseMessage) { PostMessageA(form, kTrayCallback, 1, static_cast<LPARAM>(mouseMessage)); }
-
-int TrayIconCount() { return static_cast<int>(TrayIconWindows().size()); }
-
-bool WaitForTrayIconCount(int count, DWORD timeoutMs) {
-    return WaitUntil([&] { return TrayIconCount() == count; }, timeoutMs);
-}
 
 TrayPicture ShownTrayPicture() {
     std::vector<HWND> icons = TrayIconWindows();
