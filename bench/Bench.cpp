@@ -155,7 +155,8 @@ struct BacklogResult {
 
     PairedRatio Ratio() const {
         std::vector<double> ratios;
-        for (size_t round = 0; round < perShot[0].size(); ++round) ratios.push_back(perShot[1][round] / perShot[0][round]);
+        for (size_t round = 0; round < perShot[0].size(); ++round)
+            ratios.push_back(perShot[1][round] / perShot[0][round]);
         return RatioOfPairs(std::move(ratios));
     }
 };

@@ -289,7 +289,8 @@ TEST_F(PngSweep, ConvertAndMoveContinuesOneSequence) {
     EXPECT_EQ(run.report.done, 3);
     EXPECT_EQ(SortedNames(game.path()), std::vector<std::string>{"Screenshots"});
     EXPECT_TRUE(SortedNames(shots).empty());
-    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot5.jpg", "shot6.jpg", "shot7.jpg", "shot8.jpg"}));
+    EXPECT_EQ(SortedNames(target.path()),
+              (std::vector<std::string>{"shot5.jpg", "shot6.jpg", "shot7.jpg", "shot8.jpg"}));
     EXPECT_NEAR(MiddleRed(target.file("shot6.jpg")), 10, 4);
 }
 
@@ -556,7 +557,8 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
 
         EXPECT_TRUE(run.report.stayed.empty()) << outputSide;
         EXPECT_EQ(run.report.done, outputSide ? 0 : 1);
-        EXPECT_EQ(SortedNames(target.path()), outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
+        EXPECT_EQ(SortedNames(target.path()),
+                  outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
         EXPECT_EQ(FileExists(game.file("shot0001.bmp")), outputSide) << "the next screenshot";
         if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
     }
