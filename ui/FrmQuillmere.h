@@ -66,7 +66,8 @@ public:
     NOTIFYICONDATAA TrayIconData{};
     bool FirstRun = false;
     bool GameWasRunning = false;
-    // Set while a sweep runs (ui/TimerTimer.cpp): the tray does not respond then.
+    // Set while a sweep runs (ui/TimerTimer.cpp): the tray and the timer do
+    // nothing then.
     bool Sweeping = false;
 
     // Builds the hidden window with its controls in their design state and

@@ -11,9 +11,36 @@ constexpr char kFirstRunMessage[] =
 constexpr char kGameFolderQuestion[] =
     "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
+constexpr char kGameFolderTooLongQuestion[] =
+    "The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
 constexpr char kTargetFolderQuestion[] =
     "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
+constexpr char kTargetFolderTooLongQuestion[] =
+    "The screenshots folder's path is longer than 240 characters!\r"
+    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+constexpr char kTargetIsGameFolderQuestion[] =
+    "The screenshots folder is the UT System folder itself!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+constexpr char kTargetIsScreenshotsFolderQuestion[] =
+    "The screenshots folder is the UT System folder's Screenshots folder!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+
+const char* FolderQuestion(InvalidFolder Invalid) {
+    switch (Invalid) {
+        case InvalidFolder::GameFolder: return kGameFolderQuestion;
+        case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongQuestion;
+        case InvalidFolder::TargetFolder: return kTargetFolderQuestion;
+        case InvalidFolder::TargetFolderTooLong: return kTargetFolderTooLongQuestion;
+        case InvalidFolder::TargetIsGameFolder: return kTargetIsGameFolderQuestion;
+        case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderQuestion;
+        case InvalidFolder::None: break;
+    }
+    return "";
+}
 
 // Yes keeps the window open so the user can pick the folder; any other
 // answer ends the program.
@@ -61,12 +88,10 @@ void TFrmQuillmere::FormClose(TObject*, TCloseAction& Action) {
                                                    SpinEditTimerInterVal.MaxValue())));
 
     // The game folder is asked for whatever the action, none chosen included.
-    switch (FindInvalidFolder(chosen, {.gameFolder = true, .targetFolder = FolderNeedsOf(chosen).targetFolder},
-                              EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
-        case InvalidFolder::GameFolder: return AskToRespecifyOrQuit(kGameFolderQuestion);
-        case InvalidFolder::TargetFolder: return AskToRespecifyOrQuit(kTargetFolderQuestion);
-        case InvalidFolder::None: break;
-    }
+    InvalidFolder invalid =
+        FindInvalidFolder(chosen, {.gameFolder = true, .targetFolder = FolderNeedsOf(chosen).targetFolder},
+                          EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text());
+    if (invalid != InvalidFolder::None) return AskToRespecifyOrQuit(FolderQuestion(invalid));
 
     Hide();
     AddTrayIcon(imgIconEnabled);

@@ -2,9 +2,11 @@
 #include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepLock.h"
+#include "sweep/SweepMessages.h"
 #include "ui/FrmQuillmere.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,20 +21,41 @@ constexpr char kWarningCaption[] = "Warning";
 constexpr UINT kWarningFlags = MB_OK | MB_ICONINFORMATION;
 constexpr char kGameFolderMessage[] =
     "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+constexpr char kGameFolderTooLongMessage[] =
+    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
 constexpr char kTargetFolderMessage[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
-constexpr char kConversionMessage[] =
-    "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
-    "that file isn't in use!";
-constexpr char kMoveMessage[] =
-    "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
-    "if file isn't in use!";
+constexpr char kTargetFolderTooLongMessage[] =
+    "The Copy Screenshots to folder's path is longer than 240 characters!\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsGameFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder itself!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsScreenshotsFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
 
-enum class SweepOutcome { Done, AnotherCopySweeps, GameFolderInvalid, TargetFolderInvalid, Failed };
+enum class SweepOutcome { Done, AnotherCopySweeps, FolderInvalid };
 
-// Wine's tray delivers a click with a sent message, which the sweep's own
-// Shell_NotifyIconA call would handle in the middle of the sweep, the lock
-// held: the tray callback does nothing while this guard lives.
+const char* FolderMessage(InvalidFolder Invalid) {
+    switch (Invalid) {
+        case InvalidFolder::GameFolder: return kGameFolderMessage;
+        case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongMessage;
+        case InvalidFolder::TargetFolder: return kTargetFolderMessage;
+        case InvalidFolder::TargetFolderTooLong: return kTargetFolderTooLongMessage;
+        case InvalidFolder::TargetIsGameFolder: return kTargetIsGameFolderMessage;
+        case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderMessage;
+        case InvalidFolder::None: break;
+    }
+    return "";
+}
+
+// Sent messages are handled inside the sweep: Wine's tray delivers a click
+// with one, even inside the sweep's own Shell_NotifyIconA call, and the sweep
+// lets them through between screenshots. The tray callback, and a tick that
+// a box opened there would deliver, do nothing while this guard lives.
 class SweepingGuard {
 public:
     explicit SweepingGuard(bool& Sweeping) : sweeping_(Sweeping) { sweeping_ = true; }
@@ -44,57 +67,77 @@ private:
     bool& sweeping_;
 };
 
+// Between screenshots the messages sent to the program's windows are handled:
+// the session's end cannot wait for a long sweep. WM_ENDSESSION destroys the
+// forms, saving the settings, and ends the process right there, with the
+// sweep's frame below; between screenshots nothing is half written, and the
+// lock goes with the process. Posted messages, the user's input among them,
+// wait for the sweep's end. A program that is ending sweeps no further.
+bool LetSentMessagesThrough() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    return !Application->Terminated();
+}
+
+// Every folder a sweep writes to, where a killed copy may have left its work:
+// the target folder too, when it is an existing folder, whatever the action.
+std::vector<std::string> FoldersWrittenTo(const std::string& GameFolder, const std::string& TargetFolder) {
+    std::vector<std::string> folders = {GameFolder, ScreenshotsFolderOf(GameFolder)};
+    DWORD attributes = TargetFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(TargetFolder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        folders.push_back(TargetFolder);
+    return folders;
+}
+
 // The sweep event up to its message: under the lock, which goes before any
 // box opens, so that a copy whose box waits for the user blocks no other.
 // A screenshot whose own source fails stays and the sweep goes on; a failure
 // of the output side, or whatever else goes wrong inside a sweep (running out
-// of memory included), ends it here, after the search and the picture in
-// hand have been released.
+// of memory included), ends it here, after the picture in hand has been
+// released. Message: what the sweep ends with, told once the lock is gone.
 SweepOutcome SweepUnderLock(TFrmQuillmere& Form, SweepAction Action, const std::string& GameFolder,
-                            const std::string& TargetFolder) {
+                            const std::string& TargetFolder, InvalidFolder& Invalid,
+                            std::optional<SweepMessage>& Message) {
     SweepLock lock = TakeSweepLock();
     if (lock.heldByAnotherCopy) return SweepOutcome::AnotherCopySweeps;
-    switch (FindInvalidFolder(Action, FolderNeedsOf(Action), GameFolder, TargetFolder)) {
-        case InvalidFolder::GameFolder: return SweepOutcome::GameFolderInvalid;
-        case InvalidFolder::TargetFolder: return SweepOutcome::TargetFolderInvalid;
-        case InvalidFolder::None: break;
-    }
+    Invalid = FindInvalidFolder(Action, FolderNeedsOf(Action), GameFolder, TargetFolder);
+    if (Invalid != InvalidFolder::None) return SweepOutcome::FolderInvalid;
     // Every action that works on files works on the game folder's.
     if (!FolderNeedsOf(Action).gameFolder) return SweepOutcome::Done;
 
     SweepingGuard sweeping(Form.Sweeping);
     bool moving = Action == SweepAction::MoveUnconverted;
-    const std::string& outputFolder = Action == SweepAction::ConvertInPlace ? GameFolder : TargetFolder;
+    SweepRun run;
+    run.keepGoing = &LetSentMessagesThrough;
+    bool outputFailed = false;
     try {
-        RecoverLeftovers({outputFolder});
+        RecoverLeftovers(FoldersWrittenTo(GameFolder, TargetFolder));
         // Listed under the lock: what another copy swept before is gone.
         std::vector<Screenshot> screenshots = ListScreenshots(GameFolder);
         if (screenshots.empty()) return SweepOutcome::Done;
         Form.ModifyTrayIcon(Form.ImgIconConverting, moving ? kMovingTip : kConvertingTip);
-        SweepRun run;
         if (moving) {
-            MoveScreenshots(screenshots, outputFolder, run);
+            MoveScreenshots(screenshots, TargetFolder, run);
         } else {
-            // Read once per sweep: no message is handled until it ends, so
-            // the track bar cannot move meanwhile.
+            // Read once: one quality serves the whole sweep.
             auto quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
-            ConvertScreenshots(screenshots, outputFolder, quality, run);
+            std::optional<std::string> targetFolder;
+            if (Action == SweepAction::ConvertAndMove) targetFolder = TargetFolder;
+            ConvertScreenshots(screenshots, targetFolder, quality, run);
         }
-        bool failed = !run.report.stayed.empty();
-        Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
-        // The screenshots that failed on their own are told of once, now.
-        return failed ? SweepOutcome::Failed : SweepOutcome::Done;
     } catch (...) {
-        Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
-        return SweepOutcome::Failed;
+        outputFailed = true;
     }
+    Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip);
+    Message = SweepEndMessage(Action, run.report, outputFailed);
+    return SweepOutcome::Done;
 }
 
 // Cleared before the box: a tick in its modal loop then starts no second
 // sweep over the same files.
-void SweepFailed(TFrmQuillmere& Form, const char* Message) {
+void SweepFailed(TFrmQuillmere& Form, const SweepMessage& Message) {
     Form.GameWasRunning = false;
-    Application->MessageBox(Message, kWarningCaption, kWarningFlags);
+    Application->MessageBox(Message.text, Message.caption, kWarningFlags);
 }
 
 // The timer stays stopped until the window is closed with valid folders again.
@@ -122,22 +165,23 @@ std::string TFrmQuillmere::NextShotFileName(const std::string& Folder, const std
 }
 
 void TFrmQuillmere::TimerTimer(TObject*) {
+    if (Sweeping) return;
     if (FindWindowA(kGameWindowClass, nullptr)) {
         GameWasRunning = true;
         return;
     }
     if (!GameWasRunning) return;
 
-    SweepAction action = ChosenAction();
-    switch (SweepUnderLock(*this, action, EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text())) {
-        case SweepOutcome::Done: break;
+    InvalidFolder invalid = InvalidFolder::None;
+    std::optional<SweepMessage> message;
+    switch (SweepUnderLock(*this, ChosenAction(), EditUtSystemFolder.Text(), EditCopyScreenshotsFolder.Text(),
+                           invalid, message)) {
+        case SweepOutcome::Done:
+            if (message) return SweepFailed(*this, *message);
+            break;
         // GameWasRunning stays: a later tick sweeps once the other copy is done.
         case SweepOutcome::AnotherCopySweeps: return;
-        case SweepOutcome::GameFolderInvalid: return FolderFailed(*this, kGameFolderMessage);
-        case SweepOutcome::TargetFolderInvalid: return FolderFailed(*this, kTargetFolderMessage);
-        case SweepOutcome::Failed:
-            return SweepFailed(*this,
-                               action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+        case SweepOutcome::FolderInvalid: return FolderFailed(*this, FolderMessage(invalid));
     }
     GameWasRunning = false;
 }

@@ -10,6 +10,22 @@ namespace {
 
 constexpr char kUnknownErrorMessage[] = "An unknown error occurred";
 
+// The messages that run a handler on whichever window of a form they reach:
+// the close request, a menu command, control notifications, mouse moves and
+// the focus. Colour notifications are not among them.
+bool ReachesHandlers(UINT Msg) {
+    switch (Msg) {
+    case WM_CLOSE:
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEMOVE:
+    case WM_SETFOCUS: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 // Never deleted: the message loop and the forms are gone by the time the
@@ -91,7 +107,6 @@ void TForm::DoCreate() {
 }
 
 LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    if (destroying_ && ReachesHandlers(Msg)) return 0;
     LRESULT result = 0;
     if (RunMessageHandler(Msg, WParam, LParam, result)) return result;
     if (ReflectNotification(Msg, WParam, LParam, result)) return result;
@@ -108,20 +123,14 @@ LRESULT TForm::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 // OnDestroy may open a box, whose loop still delivers a close request ("End
-// task" posts one), menu commands, control notifications and application
-// messages (a tray icon's callback) to the window that is going away: from
-// WM_DESTROY on none of them runs a handler. Colour notifications still pass,
-// so the window paints as before while it is visible.
-bool TForm::ReachesHandlers(UINT Msg) const {
-    switch (Msg) {
-    case WM_CLOSE:
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_MOUSEMOVE: return true;
-    default: return messageHandlers_.count(Msg) != 0;
-    }
+// task" posts one), late clicks and mouse moves, the focus coming back after
+// the box, and application messages (a tray icon's callback) to the windows
+// that are going away: from WM_DESTROY on none of them runs a handler, while
+// the window still paints as before. An application message has a handler on
+// the form's own window only; a control's messages may share its number
+// (WM_USER + 1 is also SB_SETTEXTA).
+bool TForm::DropsMessage(const TWindow& Receiver, UINT Msg) const {
+    return destroying_ && (ReachesHandlers(Msg) || (&Receiver == this && messageHandlers_.count(Msg) != 0));
 }
 
 bool TForm::RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {

@@ -52,6 +52,7 @@ protected:
     void SetMessageHandler(UINT Msg, TMessageEvent Handler);
 
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+    bool DropsMessage(const TWindow& Receiver, UINT Msg) const override;
 
 private:
     friend class TApplication;
@@ -65,7 +66,6 @@ private:
     LRESULT WmGetFont();
     LRESULT WmGetIcon(WPARAM Kind);
     LRESULT WmMouseMove(LPARAM LParam);
-    bool ReachesHandlers(UINT Msg) const;
     bool RunMessageHandler(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
 
     ScopedFont font_;
@@ -74,7 +74,8 @@ private:
     std::map<UINT, TMessageEvent> messageHandlers_;
     std::map<UINT, std::function<void()>> commandHandlers_;
     std::vector<std::function<void()>> stopsOnDestroy_;
-    // From WM_DESTROY on, no message reaches the derived form's handlers.
+    // From WM_DESTROY on, no message reaches a handler of the form, whichever
+    // of its windows it goes to.
     bool destroying_ = false;
     HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;

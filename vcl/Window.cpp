@@ -86,6 +86,10 @@ LRESULT TWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return DefaultHandler(Msg, WParam, LParam);
 }
 
+bool TWindow::DropsMessage(const TWindow&, UINT) const {
+    return false;
+}
+
 LRESULT TWindow::DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (classProc_) return CallWindowProcA(classProc_, handle_, Msg, WParam, LParam);
     return DefWindowProcA(handle_, Msg, WParam, LParam);
@@ -115,6 +119,11 @@ LRESULT TWindow::Dispatch(UINT Msg, WPARAM WParam, LPARAM LParam) {
         Detach();
         return result;
     }
+    // A control passes on what reaches it (a group box the notifications of
+    // the controls inside it), so the window it goes to does not tell whose
+    // handler would run: its top-level window decides for all of them.
+    if (TWindow* top = FromHandle(GetAncestor(handle_, GA_ROOT)); top && top->DropsMessage(*this, Msg))
+        return 0;
     // Nothing thrown may unwind through the system's frames.
     try {
         return HandleMessage(Msg, WParam, LParam);

@@ -43,6 +43,11 @@ protected:
                                 int X, int Y, int Width, int Height, HWND Parent, HMENU MenuOrId);
 
     virtual LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    // Asked of a top-level window about every message to it or to any window
+    // inside it (the Receiver), before the receiver handles it: true drops
+    // the message, so that a form can keep its handlers from running
+    // wherever they hang.
+    virtual bool DropsMessage(const TWindow& Receiver, UINT Msg) const;
     // What the window would do without us: DefWindowProc or the class's procedure.
     LRESULT DefaultHandler(UINT Msg, WPARAM WParam, LPARAM LParam);
 

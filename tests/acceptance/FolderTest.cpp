@@ -65,6 +65,9 @@ struct QuestionCase {
     Action action;
     bool gameFolderValid;
     const char* question;
+    // The target folder: one that does not exist, or the game folder's
+    // Screenshots folder (refused for moving unconverted).
+    bool targetIsScreenshotsFolder = false;
 };
 
 class CloseQuestion : public QuillmereUser, public testing::WithParamInterface<QuestionCase> {};
@@ -73,7 +76,8 @@ TEST_P(CloseQuestion, YesKeepsTheWindowOpenAndNoEndsTheProgramWithStartMinimized
     TempDir absent;
     Settings settings = With(GetParam().action, true);
     if (!GetParam().gameFolderValid) settings.gameFolder = absent.file("UnrealTournament\\System");
-    settings.targetFolder = absent.file("Shots");
+    settings.targetFolder =
+        GetParam().targetIsScreenshotsFolder ? system.subfolder("Screenshots") : absent.file("Shots");
     HWND form = Start(settings);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(WaitForTrayPicture(TrayPicture::Enabled));
@@ -108,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuestionCase{"GameFolder", Action::Convert, false, kGameFolderQuestion},
                     // Asked about the game folder first, and only about it.
                     QuestionCase{"GameFolderBeforeTarget", Action::Move, false, kGameFolderQuestion},
-                    QuestionCase{"TargetFolder", Action::ConvertMove, true, kTargetFolderQuestion}),
+                    QuestionCase{"TargetFolder", Action::ConvertMove, true, kTargetFolderQuestion},
+                    QuestionCase{"MoveIntoTheScreenshotsFolder", Action::Move, true,
+                                 kTargetIsScreenshotsFolderQuestion, true}),
     [](const testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -169,7 +169,9 @@ TEST_F(StartedQuillmere, AnErrorNoHandlerCatchesIsShownUnderTheTitleAndTheProgra
 
 // ---- Close request -----------------------------------------------------------
 
-enum class Target { Valid, Missing, Empty };
+// GameFolder: the game folder itself, spelt another way; Screenshots: its
+// Screenshots folder; TooLong: a folder with no room for a shot name.
+enum class Target { Valid, Missing, Empty, GameFolder, Screenshots, TooLong };
 
 struct CloseCase {
     const char* name;
@@ -206,9 +208,14 @@ TEST_P(CloseRequest, GoesToTheTrayOrAsksToRespecifyOrQuit) {
     ASSERT_TRUE(form->Visible());
     ChooseAction(*form, c.action);
     form->EditUtSystemFolder.SetText(c.gameFolderValid ? game.path() : game.file("nothing"));
-    form->EditCopyScreenshotsFolder.SetText(c.target == Target::Valid     ? target.path()
-                                            : c.target == Target::Missing ? target.file("missing")
-                                                                          : "");
+    switch (c.target) {
+    case Target::Valid: form->EditCopyScreenshotsFolder.SetText(target.path()); break;
+    case Target::Missing: form->EditCopyScreenshotsFolder.SetText(target.file("missing")); break;
+    case Target::Empty: form->EditCopyScreenshotsFolder.SetText(""); break;
+    case Target::GameFolder: form->EditCopyScreenshotsFolder.SetText(game.path() + "\\."); break;
+    case Target::Screenshots: form->EditCopyScreenshotsFolder.SetText(game.subfolder("Screenshots")); break;
+    case Target::TooLong: form->EditCopyScreenshotsFolder.SetText(FolderOfLength(target, 241)); break;
+    }
     form->SpinEditTimerInterVal.SetValue(3000);
     form->Timer.SetEnabled(c.timerRunning);
 
@@ -264,8 +271,33 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"MoveTargetEmptyYes", SweepAction::MoveUnconverted, true, Target::Empty, false, {IDYES}, {kTargetFolderQuestion},
                   false, Picture::None, false, 3000, false},
         CloseCase{"MoveTargetMissingNo", SweepAction::MoveUnconverted, true, Target::Missing, false, {IDNO},
-                  {kTargetFolderQuestion}, false, Picture::None, false, 3000, true}),
+                  {kTargetFolderQuestion}, false, Picture::None, false, 3000, true},
+        // The folder is there, and the question names the rule that refuses it.
+        CloseCase{"MoveIntoTheGameFolderNo", SweepAction::MoveUnconverted, true, Target::GameFolder, false, {IDNO},
+                  {kTargetIsGameFolderQuestion}, false, Picture::None, false, 3000, true},
+        CloseCase{"MoveIntoTheScreenshotsFolderYes", SweepAction::MoveUnconverted, true, Target::Screenshots, false,
+                  {IDYES}, {kTargetIsScreenshotsFolderQuestion}, false, Picture::None, false, 3000, false},
+        CloseCase{"ConvertAndMoveTargetTooLongYes", SweepAction::ConvertAndMove, true, Target::TooLong, false, {IDYES},
+                  {kTargetFolderTooLongQuestion}, false, Picture::None, false, 3000, false},
+        CloseCase{"ConvertAndMoveIntoTheGameFolder", SweepAction::ConvertAndMove, true, Target::GameFolder, false, {},
+                  {}, true, Picture::Enabled, true, 3000, false},
+        CloseCase{"ConvertAndMoveIntoTheScreenshotsFolder", SweepAction::ConvertAndMove, true, Target::Screenshots,
+                  false, {}, {}, true, Picture::Enabled, true, 3000, false}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// A game folder that holds the game, in a path too long for the game's own
+// file within 259 characters: the question says so, not that it is not valid.
+TEST_F(OpenWindow, AGameFolderTooLongIsAskedForByItsLength) {
+    form->RadButConvertSreenshots.SetChecked(true);
+    const std::string longGame = FolderOfLength(game, 240);
+    WriteWholeFile(longGame + "\\UnrealTournament.exe", "MZ");
+    form->EditUtSystemFolder.SetText(longGame);
+    DialogWatcher watcher({IDYES});
+    RequestClose();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].text, kGameFolderTooLongQuestion);
+    EXPECT_TRUE(form->Visible());
+}
 
 // The interval as typed, the focus still in the field when the window is
 // closed, so the field has not brought it into range.

@@ -6,6 +6,10 @@
 #include "tests/support/MessageTexts.h"
 #include "tests/support/StoredSettings.h"
 #include "tests/support/TempDir.h"
+#include "tools/shots/Shots.h"
+#include "ui/ControlIds.h"
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +380,64 @@ TEST_F(LoggingOff, FromTheTrayWithAFailingSaveShowsTheErrorAndStillEnds) {
     EXPECT_EQ(MessageBoxes(pid()), std::vector<HWND>{box.window});
 
     ExpectEndedWithTheFileUnchanged(box.window);
+}
+
+// A first start after a long time away can find thousands of screenshots, and
+// the sweep takes minutes: a log-off meanwhile is answered at once, the sweep
+// stops after the screenshot in hand and the rest stay where the game left
+// them, each either converted once or untouched; the settings changed in the
+// session are saved as at every end.
+TEST_F(LoggingOff, DuringALongSweepIsAnsweredAndTheRestStay) {
+    constexpr int kShots = 1500;
+    system.write("UnrealTournament.exe", "MZ");
+    program.WriteIni("[Settings]\r\nUT System Folder=" + system.path() +
+                     "\r\nCompression=25\r\nConvert=1\r\ndisable=0\r\nfirstrun=0\r\n");
+    HWND form = StartAndFindForm();
+    ASSERT_TRUE(WaitVisible(form));
+    // Changed in this session, kept only in the window until the end.
+    PostMessageA(FindControl(form, kIdChkBoxStartupMinimized), BM_CLICK, 0, 0);
+    PostMessageA(FindControl(form, kIdTrackBarJpgCompression), TBM_SETPOS, TRUE, 40);
+    ASSERT_TRUE(WaitUntil([&] { return IsChecked(form, kIdChkBoxStartupMinimized); }));
+    RequestClose(form);
+    ASSERT_TRUE(WaitForTrayIconCount(1));
+
+    {
+        StandInGame game(system.path(), {.shots = std::vector<std::pair<int, int>>(kShots, {64, 64})});
+        Sleep(1000);
+        ASSERT_TRUE(game.Stop());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !SortedNames(system.path(), "shot*.jpg").empty(); }, 20000))
+        << "no sweep began";
+
+    std::vector<HWND> windows = TopLevelWindows(pid());
+    for (HWND window : windows) {
+        DWORD_PTR mayEnd = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                                        &mayEnd))
+            << "window of class " << ClassName(window) << " did not answer within 5 s";
+        EXPECT_EQ(mayEnd, static_cast<DWORD_PTR>(TRUE));
+    }
+    for (HWND window : windows)
+        SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+    ExpectEndedWithCodeZero();
+
+    std::vector<std::string> left = SortedNames(system.path(), "shot*.bmp");
+    std::vector<std::string> converted = SortedNames(system.path(), "shot*.jpg");
+    EXPECT_FALSE(left.empty()) << "the sweep did not stop";
+    EXPECT_EQ(left.size() + converted.size(), static_cast<size_t>(kShots)) << "a screenshot was lost or doubled";
+    EXPECT_EQ(SortedNames(system.path()).size(), left.size() + converted.size() + 1) << "another file was left";
+    for (const std::string& name : left) {
+        EXPECT_EQ(ReadWholeFile(system.file(name)), shots::BmpFile(shots::MakeShot(64, 64, std::stoi(name.substr(4)))))
+            << name << " changed";
+    }
+    for (const std::string& name : converted) {
+        std::string jpeg = ReadWholeFile(system.file(name));
+        EXPECT_TRUE(jpeg.size() > 4 && jpeg.compare(jpeg.size() - 2, 2, "\xFF\xD9") == 0) << name << " is cut short";
+    }
+    std::map<std::string, std::string> saved = StoredSettings(program.IniPath());
+    EXPECT_EQ(saved.size(), 10u) << "every key is written";
+    EXPECT_EQ(saved["Minimized"], "1");
+    EXPECT_EQ(saved["Compression"], "40");
 }
 
 // "End task" on a program that does not end at once posts a close request to

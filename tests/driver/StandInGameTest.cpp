@@ -86,6 +86,52 @@ TEST(StandInGame, WritesItsFilesThenShowsTheViewportUntilStopped) {
     EXPECT_EQ(FindWindowA(StandInGame::kViewportClass, nullptr), nullptr);
 }
 
+// As the game's patch saves them: PNGs in the Screenshots folder, which it
+// creates, numbered there on their own.
+TEST(StandInGame, WritesPngsIntoTheScreenshotsFolderAfterTheBitmaps) {
+    TempDir system;
+    StandInGame::Options options;
+    options.shots = {{8, 4}};
+    options.pngs = {{64, 48}, {0, 0}};
+    {
+        StandInGame game(system.path(), options);
+        ASSERT_TRUE(game.Stop());
+    }
+    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"Screenshots", "shot0000.bmp"}));
+    EXPECT_EQ(SortedNames(system.file("Screenshots")), (std::vector<std::string>{"Shot0000.png", "Shot0001.png"}));
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0000.png")), shots::PngFile(shots::MakeShot(64, 48, 1)));
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0001.png")), "");
+
+    // A second run fills the next numbers of the folder that is there now.
+    StandInGame again(system.path(), {.shots = {}, .pngs = {{2, 2}}});
+    ASSERT_TRUE(again.Stop());
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0002.png")), shots::PngFile(shots::MakeShot(2, 2, 0)));
+}
+
+// The last shot is still being written after the window has gone: readers
+// may open it, a program that refuses to share writing may not, and it is
+// complete once the game has ended.
+TEST(StandInGame, HoldsItsLastShotOpenForWritingAfterTheWindowCloses) {
+    TempDir system;
+    StandInGame game(system.path(), {.shots = {{16, 16}}, .pngs = {{32, 32}}, .holdLastMs = 1500});
+    const std::string held = system.file("Screenshots\\Shot0000.png");
+    const std::string whole = shots::PngFile(shots::MakeShot(32, 32, 1));
+    ASSERT_TRUE(game.CloseWindow());
+    EXPECT_TRUE(game.process().Running());
+    EXPECT_EQ(ReadWholeFile(system.file("shot0000.bmp")), shots::BmpFile(shots::MakeShot(16, 16, 0)));
+    {
+        ScopedHandle sharingReading(
+            CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(sharingReading);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(ReadWholeFile(held), whole.substr(0, whole.size() / 2));
+
+    ASSERT_TRUE(game.process().WaitForExit());
+    EXPECT_EQ(game.process().ExitCode(), 0u);
+    EXPECT_EQ(ReadWholeFile(held), whole);
+}
+
 TEST(StandInGame, EndsByItselfAfterItsRunTime) {
     TempDir system;
     StandInGame::Options options;

@@ -55,12 +55,22 @@ enum class Fault {
     SourceReadOnly,
 };
 
+struct Message {
+    const char* caption;
+    const char* text;  // null: no message
+};
+
+constexpr Message kNone{nullptr, nullptr};
+constexpr Message kConversionFailed{"Warning", kConversionMessage};
+constexpr Message kMoveFailed{"Warning", kMoveMessage};
+constexpr Message Stayed(const char* text) { return {kStayedCaption, text}; }
+
 struct FaultCase {
     const char* name;
     SweepAction action;
     Fault fault;
-    const char* firstMessage;   // after the run with the fault; null: none
-    const char* secondMessage;  // after the next run
+    Message first;   // after the run with the fault
+    Message second;  // after the next run
 };
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
@@ -413,11 +423,11 @@ protected:
 
     // After each sweep: the program runs and shows the message or none, the
     // tray shows the watching picture, and no screenshot is lost.
-    void ExpectSweepOutcome(const MessageBoxInfo& box, const char* message) {
-        if (message) {
+    void ExpectSweepOutcome(const MessageBoxInfo& box, const Message& message) {
+        if (message.text) {
             EXPECT_NE(box.window, nullptr) << "no message";
             if (box.window) {
-                EXPECT_TRUE(IsMessageBox(box, "Warning", message, MB_ICONINFORMATION, {IDOK}));
+                EXPECT_TRUE(IsMessageBox(box, message.caption, message.text, MB_ICONINFORMATION, {IDOK}));
                 EXPECT_TRUE(AnswerMessageBox(box.window, IDOK));
             }
         } else {
@@ -428,7 +438,7 @@ protected:
         ASSERT_TRUE(program_.process().Running()) << "the program has ended";
         EXPECT_TRUE(WaitForTrayPicture(TrayPicture::Enabled)) << "the tray does not show the watching picture";
         int kept = CheckNothingLost();
-        if (message) {
+        if (message.text) {
             EXPECT_GE(kept, 1) << "a failed sweep handled everything";
         } else {
             EXPECT_EQ(kept, 0) << "a sweep without a message left screenshots";
@@ -466,8 +476,8 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         RecordScreenshots();
         ASSERT_NO_FATAL_FAILURE(MakeFaultWhileTheGameRuns());
         LetAPollSeeTheGame(started);
-        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().firstMessage != nullptr);
-        ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().firstMessage));
+        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().first.text != nullptr);
+        ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().first));
     }
     if (row().fault == Fault::OutputNameHeldOpen) {
         EXPECT_EQ(SortedNames(targetFolder_, "shot*.jpg"),
@@ -482,8 +492,8 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         ULONGLONG started = GetTickCount64();
         RecordScreenshots();
         LetAPollSeeTheGame(started);
-        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().secondMessage != nullptr);
-        ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().secondMessage));
+        MessageBoxInfo box = CloseTheGameAndWaitForTheSweep(game, row().second.text != nullptr);
+        ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().second));
     }
 
     for (const auto& [name, bytes] : foreign_) {
@@ -499,30 +509,59 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
     }
 }
 
+// The output side's failures stop the sweep with the action's warning; a
+// screenshot that fails on its own stays, named with its cause.
 const FaultCase kFaults[] = {
-    {"TargetReadOnlyConvertAndMove", SweepAction::ConvertAndMove, Fault::TargetReadOnly, kConversionMessage,
-     kConversionMessage},
-    {"TargetReadOnlyMove", SweepAction::MoveUnconverted, Fault::TargetReadOnly, kMoveMessage, kMoveMessage},
+    {"TargetReadOnlyConvertAndMove", SweepAction::ConvertAndMove, Fault::TargetReadOnly, kConversionFailed,
+     kConversionFailed},
+    {"TargetReadOnlyMove", SweepAction::MoveUnconverted, Fault::TargetReadOnly, kMoveFailed, kMoveFailed},
     {"TargetRemovedDuringConvertAndMove", SweepAction::ConvertAndMove, Fault::TargetRemovedDuringSweep,
-     kConversionMessage, nullptr},
-    {"TargetRemovedDuringMove", SweepAction::MoveUnconverted, Fault::TargetRemovedDuringSweep, kMoveMessage, nullptr},
+     kConversionFailed, kNone},
+    {"TargetRemovedDuringMove", SweepAction::MoveUnconverted, Fault::TargetRemovedDuringSweep, kMoveFailed, kNone},
     {"ScreenshotHeldForWritingConvertInPlace", SweepAction::ConvertInPlace, Fault::ScreenshotHeldForWriting,
-     kConversionMessage, nullptr},
-    {"ScreenshotHeldForWritingMove", SweepAction::MoveUnconverted, Fault::ScreenshotHeldForWriting, kMoveMessage, nullptr},
-    {"OutputNameHeldOpenConvertAndMove", SweepAction::ConvertAndMove, Fault::OutputNameHeldOpen, nullptr, nullptr},
-    {"TruncatedInFileHeader", SweepAction::ConvertInPlace, Fault::TruncatedInFileHeader, kConversionMessage, nullptr},
-    {"TruncatedInInfoHeader", SweepAction::ConvertInPlace, Fault::TruncatedInInfoHeader, kConversionMessage, nullptr},
-    {"TruncatedInPixelsIsConverted", SweepAction::ConvertInPlace, Fault::TruncatedInPixels, nullptr, nullptr},
-    {"BadSignature", SweepAction::ConvertAndMove, Fault::BadSignature, kConversionMessage, nullptr},
-    {"BadSignatureIsMovedUnchanged", SweepAction::MoveUnconverted, Fault::BadSignature, nullptr, nullptr},
-    {"ImpossibleSize", SweepAction::ConvertInPlace, Fault::ImpossibleSize, kConversionMessage, nullptr},
-    {"TooWideForJpeg", SweepAction::ConvertInPlace, Fault::TooWideForJpeg, kConversionMessage, nullptr},
-    {"DiskFullConvertInPlace", SweepAction::ConvertInPlace, Fault::DiskFull, kConversionMessage, nullptr},
-    {"DiskFullConvertAndMove", SweepAction::ConvertAndMove, Fault::DiskFull, kConversionMessage, nullptr},
-    {"DiskFullMove", SweepAction::MoveUnconverted, Fault::DiskFull, kMoveMessage, nullptr},
-    {"SourceReadOnlyConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceReadOnly, kConversionMessage,
-     kConversionMessage},
-    {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly, kMoveMessage, kMoveMessage},
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0001.bmp (still open in another program)\rThe other 2 were converted."),
+     kNone},
+    {"ScreenshotHeldForWritingMove", SweepAction::MoveUnconverted, Fault::ScreenshotHeldForWriting,
+     Stayed("1 screenshot could not be moved and stays where it is:\r"
+            "shot0001.bmp (still open in another program)\rThe other 2 were moved."),
+     kNone},
+    {"OutputNameHeldOpenConvertAndMove", SweepAction::ConvertAndMove, Fault::OutputNameHeldOpen, kNone, kNone},
+    {"TruncatedInFileHeader", SweepAction::ConvertInPlace, Fault::TruncatedInFileHeader,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     kNone},
+    {"TruncatedInInfoHeader", SweepAction::ConvertInPlace, Fault::TruncatedInInfoHeader,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     kNone},
+    {"TruncatedInPixelsIsConverted", SweepAction::ConvertInPlace, Fault::TruncatedInPixels, kNone, kNone},
+    {"BadSignature", SweepAction::ConvertAndMove, Fault::BadSignature,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     kNone},
+    {"BadSignatureIsMovedUnchanged", SweepAction::MoveUnconverted, Fault::BadSignature, kNone, kNone},
+    {"ImpossibleSize", SweepAction::ConvertInPlace, Fault::ImpossibleSize,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0100.bmp (too large for JPEG)\rThe other 3 were converted."),
+     kNone},
+    {"TooWideForJpeg", SweepAction::ConvertInPlace, Fault::TooWideForJpeg,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0100.bmp (too large for JPEG)\rThe other 3 were converted."),
+     kNone},
+    {"DiskFullConvertInPlace", SweepAction::ConvertInPlace, Fault::DiskFull, kConversionFailed, kNone},
+    {"DiskFullConvertAndMove", SweepAction::ConvertAndMove, Fault::DiskFull, kConversionFailed, kNone},
+    {"DiskFullMove", SweepAction::MoveUnconverted, Fault::DiskFull, kMoveFailed, kNone},
+    {"SourceReadOnlyConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceReadOnly,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were converted."),
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other one was converted.")},
+    {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly,
+     Stayed("1 screenshot could not be moved and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were moved."),
+     Stayed("1 screenshot could not be moved and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other one was moved.")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, testing::ValuesIn(kFaults),

@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TimerWriteTest,
                                          TimerTextCase{"0", "0"}, TimerTextCase{"-5", "-5"},
                                          TimerTextCase{"+7", "7"}, TimerTextCase{"$10", "16"}));
 
-enum class Folder { Valid, Invalid };
+// ScreenshotsFolder: for the target, the game folder's Screenshots folder.
+enum class Folder { Valid, Invalid, ScreenshotsFolder };
 
 struct ExitCase {
     const char* name;
@@ -124,7 +125,9 @@ TEST_P(ExitValidationTest, StartMinimizedStaysOnlyWhenTheActionsFoldersAreValid)
     TempDir game;
     TempDir target;
     if (GetParam().game == Folder::Valid) game.write("UnrealTournament.exe", "");
-    std::string targetFolder = GetParam().target == Folder::Valid ? target.path() : target.file("missing");
+    std::string targetFolder = GetParam().target == Folder::Valid     ? target.path()
+                               : GetParam().target == Folder::Invalid ? target.file("missing")
+                                                                      : game.subfolder("Screenshots");
     WriteSettingsFile("[Settings]\r\nfirstrun=0\r\n");
     StartProgram();
     FrmQuillmere->EditUtSystemFolder.SetText(game.path());
@@ -146,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"ConvertMoveBothValid", SweepAction::ConvertAndMove, Folder::Valid, Folder::Valid, "1"},
         ExitCase{"MoveMissingTarget", SweepAction::MoveUnconverted, Folder::Valid, Folder::Invalid, "0"},
         ExitCase{"MoveBothValid", SweepAction::MoveUnconverted, Folder::Valid, Folder::Valid, "1"},
+        ExitCase{"MoveIntoTheScreenshotsFolder", SweepAction::MoveUnconverted, Folder::Valid, Folder::ScreenshotsFolder,
+                 "0"},
+        ExitCase{"ConvertMoveIntoTheScreenshotsFolder", SweepAction::ConvertAndMove, Folder::Valid,
+                 Folder::ScreenshotsFolder, "1"},
         ExitCase{"DisabledBothInvalid", SweepAction::DoNothing, Folder::Invalid, Folder::Invalid, "1"},
         ExitCase{"NoActionBothInvalid", SweepAction::NoneChosen, Folder::Invalid, Folder::Invalid, "1"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });

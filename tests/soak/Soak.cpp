@@ -242,10 +242,16 @@ void Session::PlayAndCheck(const ShotSizes& shots, Outcome outcome) {
 
     MessageBoxInfo box = WaitForMessageBox(pid(), kSweepTimeoutMs);
     Require(box.window != nullptr, "no message box");
-    const char* expected = outcome == Outcome::FolderFailure ? kGameFolderMessage
-                           : action_ == Action::Move          ? kMoveMessage
-                                                              : kConversionMessage;
-    Require(box.caption == "Warning" && box.text == expected, "the message box says: " + box.text);
+    // The failing screenshot stays, named with its cause; the one the game
+    // wrote beside it is handled.
+    const std::string verb = action_ == Action::Move ? "moved" : "converted";
+    const std::string stayed = "1 screenshot could not be " + verb + " and stays where it is:\r" + kFailingName +
+                               (action_ == Action::Move ? " (cannot be read)" : " (not a bitmap or PNG)") +
+                               "\rThe other one was " + verb + ".";
+    const bool told = outcome == Outcome::FolderFailure
+                          ? box.caption == "Warning" && box.text == kGameFolderMessage
+                          : box.caption == kStayedCaption && box.text == stayed;
+    Require(told, "the message box says: " + box.text);
     if (outcome == Outcome::FolderFailure) {
         Require(IsWindowVisible(form_), "the window is not shown");
         Require(TrayIconCount() == 0, "the icon is still in the tray");

@@ -476,10 +476,15 @@ std::string Quoted(const std::string& argument) {
 std::string StandInArguments(const std::string& systemFolder, const StandInGame::Options& options) {
     std::string arguments = "--system " + Quoted(systemFolder);
     if (options.makeExe) arguments += " --make-exe";
-    for (const auto& [width, height] : options.shots) {
-        arguments += width == 0 && height == 0 ? std::string(" --shot 0")
-                                               : " --shot " + std::to_string(width) + "x" + std::to_string(height);
-    }
+    auto add = [&](const char* option, const std::vector<std::pair<int, int>>& sizes) {
+        for (const auto& [width, height] : sizes) {
+            arguments.append(" ").append(option).append(" ");
+            arguments += width == 0 && height == 0 ? "0" : std::to_string(width) + "x" + std::to_string(height);
+        }
+    };
+    add("--shot", options.shots);
+    add("--png", options.pngs);
+    if (options.holdLastMs >= 0) arguments += " --hold-last-ms " + std::to_string(options.holdLastMs);
     if (options.runMs > 0) arguments += " --run-ms " + std::to_string(options.runMs);
     return arguments;
 }
@@ -503,6 +508,11 @@ StandInGame::~StandInGame() {
 bool StandInGame::Stop(DWORD timeoutMs) {
     if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
     return process_.WaitForExit(timeoutMs);
+}
+
+bool StandInGame::CloseWindow(DWORD timeoutMs) {
+    if (IsWindow(window_)) PostMessageA(window_, WM_CLOSE, 0, 0);
+    return WaitGone(window_, timeoutMs);
 }
 
 }  // namespace driver

@@ -159,7 +159,13 @@ public:
     struct Options {
         bool makeExe = false;
         std::vector<std::pair<int, int>> shots;  // width, height; 0, 0 for a zero-length file
-        DWORD runMs = 0;                         // 0: until Stop
+        // Written after the bitmaps, into Screenshots (the game's seeds go on
+        // from the bitmaps').
+        std::vector<std::pair<int, int>> pngs{};
+        // The last shot is held open for writing, written in part, until this
+        // long after the window has closed; -1: none held.
+        int holdLastMs = -1;
+        DWORD runMs = 0;  // 0: until Stop
     };
 
     StandInGame(const std::string& systemFolder, const Options& options);
@@ -169,6 +175,9 @@ public:
     Process& process() { return process_; }
     // Closes the game's window and waits for the process to end.
     bool Stop(DWORD timeoutMs = kDefaultTimeoutMs);
+    // Closes the game's window and waits only for the window to go: a held
+    // shot is still being written.
+    bool CloseWindow(DWORD timeoutMs = kDefaultTimeoutMs);
 
 private:
     Process process_;

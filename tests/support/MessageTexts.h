@@ -13,15 +13,47 @@ inline constexpr char kGameFolderQuestion[] =
 inline constexpr char kTargetFolderQuestion[] =
     "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
+// ... and when the folder is there but another rule refuses it.
+inline constexpr char kGameFolderTooLongQuestion[] =
+    "The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    "Answer Yes to respecify, answer no to quit the program";
+inline constexpr char kTargetFolderTooLongQuestion[] =
+    "The screenshots folder's path is longer than 240 characters!\rDo you want to Specify a valid screenshot "
+    "directory?\rAnswer Yes to respecify, answer no to quit the program";
+inline constexpr char kTargetIsGameFolderQuestion[] =
+    "The screenshots folder is the UT System folder itself!\rScreenshots moved there unconverted would be moved "
+    "again after every game.\rDo you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, "
+    "answer no to quit the program";
+inline constexpr char kTargetIsScreenshotsFolderQuestion[] =
+    "The screenshots folder is the UT System folder's Screenshots folder!\rScreenshots moved there unconverted "
+    "would be moved again after every game.\rDo you want to Specify a valid screenshot directory?\rAnswer Yes to "
+    "respecify, answer no to quit the program";
 
 // Shown by a sweep.
 inline constexpr char kGameFolderMessage[] =
     "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
 inline constexpr char kTargetFolderMessage[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+// ... and when the folder is there but another rule refuses it.
+inline constexpr char kGameFolderTooLongMessage[] =
+    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+inline constexpr char kTargetFolderTooLongMessage[] =
+    "The Copy Screenshots to folder's path is longer than 240 characters!\rPlease respecify a valid Copy To "
+    "Screenshot directory!";
+inline constexpr char kTargetIsGameFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder itself!\rScreenshots moved there unconverted would be "
+    "moved again after every game.\rPlease respecify a valid Copy To Screenshot directory!";
+inline constexpr char kTargetIsScreenshotsFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder's Screenshots folder!\rScreenshots moved there "
+    "unconverted would be moved again after every game.\rPlease respecify a valid Copy To Screenshot directory!";
 inline constexpr char kConversionMessage[] =
     "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
     "that file isn't in use!";
 inline constexpr char kMoveMessage[] =
     "An error occured while trying to move the file!\rConverting has stopped, Please check for diskspace and see "
     "if file isn't in use!";
+// After a sweep in which screenshots stayed because of their own source, the
+// message lists them with their causes under this caption; when the output
+// side also failed, it follows the conversion or move message, under
+// "Warning". The names and counts make each text, so tests write theirs out.
+inline constexpr char kStayedCaption[] = "Quillmere";

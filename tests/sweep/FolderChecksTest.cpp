@@ -5,9 +5,53 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
+
+// A failure names the cause found.
+void PrintTo(InvalidFolder invalid, std::ostream* out) {
+    constexpr const char* kNames[] = {"None", "GameFolder", "GameFolderTooLong", "TargetFolder",
+                                      "TargetFolderTooLong", "TargetIsGameFolder", "TargetIsScreenshotsFolder"};
+    *out << kNames[static_cast<int>(invalid)];
+}
 
 namespace {
+
+// The drive letter that mapped-drive.sh maps onto C:\users before this suite
+// (a ctest fixture), and C:\ as a path through Wine's Z:.
+struct MappedDrive {
+    std::string letter;    // "M:\\"
+    std::string mapsOnto;  // "C:\\users\\"
+    std::string cDrive;    // "Z:\\...\\drive_c\\"
+    std::string skipped;
+};
+
+MappedDrive ReadMappedDrive() {
+    auto value = [](const char* key) {
+        char text[MAX_PATH] = "";
+        GetPrivateProfileStringA("Drive", key, "", text, sizeof text, QUILLMERE_MAPPED_DRIVE_INI);
+        return std::string(text);
+    };
+    if (GetFileAttributesA(QUILLMERE_MAPPED_DRIVE_INI) == INVALID_FILE_ATTRIBUTES) {
+        MappedDrive none;
+        none.skipped = "no drive is mapped: run the suite through ctest";
+        return none;
+    }
+    return {value("Letter"), value("MapsOnto"), value("CDrive"), value("Skipped")};
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ShortPath(const std::string& path) {
+    char shortPath[MAX_PATH] = "";
+    DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    return length && length < MAX_PATH ? std::string(shortPath, length) : std::string();
+}
 
 TEST(GameFolderCheck, NeedsTheGamesExecutableAsAFile) {
     TempDir dir;
@@ -45,6 +89,14 @@ TEST(FindInvalidFolder, TellsWhichFolderTheActionCannotUse) {
     const std::string fits = FolderOfLength(deep, 240), tooLong = FolderOfLength(deep, 241);
     ASSERT_EQ(fits.size(), 240u);
     ASSERT_EQ(tooLong.size(), 241u);
+    const std::string absentTooLong = fits + "\\absent", pastMaxPath = absentTooLong + std::string(20, 'x');
+    ASSERT_EQ(pastMaxPath.size(), 267u);
+    // The game's own file, 21 characters with its separator, does not fit
+    // within 259 characters after it.
+    TempDir longBase;
+    const std::string longGame = FolderOfLength(longBase, 240);
+    WriteWholeFile(longGame + "\\UnrealTournament.exe", "MZ");
+    const std::string screenshots = game.subfolder("Screenshots");
 
     const FolderNeeds both{.gameFolder = true, .targetFolder = true}, gameOnly{.gameFolder = true};
     struct Case {
@@ -55,14 +107,23 @@ TEST(FindInvalidFolder, TellsWhichFolderTheActionCannotUse) {
     };
     const Case cases[] = {
         {SweepAction::MoveUnconverted, both, game.path(), target.path(), InvalidFolder::None},
-        {SweepAction::MoveUnconverted, both, game.path(), game.path(), InvalidFolder::TargetFolder},
-        {SweepAction::MoveUnconverted, both, game.path(), upperCase + "\\", InvalidFolder::TargetFolder},
-        {SweepAction::MoveUnconverted, both, game.path() + "\\", game.path() + "/", InvalidFolder::TargetFolder},
+        {SweepAction::MoveUnconverted, both, game.path(), game.path(), InvalidFolder::TargetIsGameFolder},
+        {SweepAction::MoveUnconverted, both, game.path(), upperCase + "\\", InvalidFolder::TargetIsGameFolder},
+        {SweepAction::MoveUnconverted, both, game.path() + "\\", game.path() + "/", InvalidFolder::TargetIsGameFolder},
         {SweepAction::ConvertAndMove, both, game.path(), upperCase, InvalidFolder::None},
         {SweepAction::ConvertInPlace, gameOnly, game.path(), game.path(), InvalidFolder::None},
+        {SweepAction::MoveUnconverted, both, game.path(), screenshots, InvalidFolder::TargetIsScreenshotsFolder},
+        {SweepAction::ConvertAndMove, both, game.path(), screenshots, InvalidFolder::None},
         {SweepAction::MoveUnconverted, both, game.path(), fits, InvalidFolder::None},
-        {SweepAction::MoveUnconverted, both, game.path(), tooLong, InvalidFolder::TargetFolder},
-        {SweepAction::ConvertAndMove, both, game.path(), tooLong, InvalidFolder::TargetFolder},
+        {SweepAction::MoveUnconverted, both, game.path(), tooLong, InvalidFolder::TargetFolderTooLong},
+        {SweepAction::ConvertAndMove, both, game.path(), tooLong, InvalidFolder::TargetFolderTooLong},
+        // Not there: the folder's own message, however long; past MAX_PATH
+        // nothing can look, and the length alone is what is certain.
+        {SweepAction::MoveUnconverted, both, game.path(), absentTooLong, InvalidFolder::TargetFolder},
+        {SweepAction::MoveUnconverted, both, game.path(), pastMaxPath, InvalidFolder::TargetFolderTooLong},
+        {SweepAction::ConvertInPlace, gameOnly, longGame, target.path(), InvalidFolder::GameFolderTooLong},
+        {SweepAction::ConvertInPlace, gameOnly, absentTooLong, target.path(), InvalidFolder::GameFolder},
+        {SweepAction::MoveUnconverted, both, pastMaxPath, target.path(), InvalidFolder::GameFolderTooLong},
         // Convert in place writes nothing there, and does not look at it.
         {SweepAction::ConvertInPlace, gameOnly, game.path(), tooLong, InvalidFolder::None},
         {SweepAction::ConvertInPlace, gameOnly, target.path(), tooLong, InvalidFolder::GameFolder},
@@ -75,6 +136,79 @@ TEST(FindInvalidFolder, TellsWhichFolderTheActionCannotUse) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(FindInvalidFolder(c.action, c.checked, c.gameFolder, c.targetFolder), c.expected) << "case " << i;
+    }
+}
+
+// Every path that leads to the game folder is the game folder: moving
+// unconverted into it, or into its Screenshots folder, is refused, also with
+// the game folder itself spelt another way; converting into either is not.
+TEST(FindInvalidFolder, KnowsTheGameFolderHoweverItIsSpelt) {
+    const MappedDrive drive = ReadMappedDrive();
+    if (!drive.skipped.empty()) GTEST_SKIP() << drive.skipped;
+    TempDir base;
+    // A long name, so that the path has an 8.3 short form of its own.
+    const std::string game = base.subfolder("Unreal Tournament") + "\\System";
+    CreateDirectoryA(game.c_str(), nullptr);
+    WriteWholeFile(game + "\\UnrealTournament.exe", "MZ");
+    CreateDirectoryA((game + "\\Screenshots").c_str(), nullptr);
+    ASSERT_EQ(UpperCase(game.substr(0, drive.mapsOnto.size())), UpperCase(drive.mapsOnto));
+    std::string forwardSlashes = game;
+    std::replace(forwardSlashes.begin(), forwardSlashes.end(), '\\', '/');
+    const std::vector<std::string> spellings = {
+        game,
+        UpperCase(game) + "\\",
+        forwardSlashes,
+        game + "\\.",
+        game + "\\..\\System",
+        ShortPath(game),
+        drive.letter + game.substr(drive.mapsOnto.size()),
+        drive.cDrive + game.substr(3),
+    };
+    ASSERT_NE(UpperCase(ShortPath(game)), UpperCase(game));
+
+    const FolderNeeds both{.gameFolder = true, .targetFolder = true};
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        ASSERT_TRUE(IsValidTargetFolder(spelling));
+        ASSERT_TRUE(IsValidGameFolder(spelling));
+        const std::string screenshots = spelling + "\\Screenshots";
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, spelling),
+                  InvalidFolder::TargetIsGameFolder);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, spelling, game),
+                  InvalidFolder::TargetIsGameFolder);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, screenshots),
+                  InvalidFolder::TargetIsScreenshotsFolder);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, spelling, game + "\\Screenshots"),
+                  InvalidFolder::TargetIsScreenshotsFolder);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::ConvertAndMove, both, game, spelling), InvalidFolder::None);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::ConvertAndMove, both, game, screenshots), InvalidFolder::None);
+    }
+}
+
+// Names that a language's rules take for one another are different folders
+// to the file system: a target beside the game folder, or inside another
+// folder of such a name, is valid for moving unconverted.
+TEST(FindInvalidFolder, TellsApartFoldersWhoseNamesOnlyALanguageTakesForOne) {
+    struct Pair {
+        const char* game;
+        const char* target;
+    };
+    // In the ANSI code page of the tests' Wine prefix, Windows-1252.
+    ASSERT_EQ(GetACP(), 1252u);
+    const Pair pairs[] = {{"Stra\xDF" "e", "Strasse"}, {"\xC6ther", "AEther"}, {"Soft\xADHyphen", "SoftHyphen"}};
+    const FolderNeeds both{.gameFolder = true, .targetFolder = true};
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.target);
+        TempDir base;
+        const std::string game = base.subfolder(pair.game), target = base.subfolder(pair.target);
+        WriteWholeFile(game + "\\UnrealTournament.exe", "MZ");
+        const std::string otherScreenshots = base.subfolder(std::string(pair.target) + "\\Screenshots");
+        ASSERT_EQ(SortedNames(base.path()).size(), 2u) << "the file system took the names for one";
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, target), InvalidFolder::None);
+        // With no Screenshots folder of its own, the game folder's is
+        // compared by its path, and it is not created.
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, otherScreenshots), InvalidFolder::None);
+        EXPECT_FALSE(FileExists(game + "\\Screenshots"));
     }
 }
 

@@ -6,12 +6,14 @@
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/FormInProcess.h"
+#include "tests/support/ImagingInMemory.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/MessageBoxCheck.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ShellCallRecorder.h"
 #include "tests/support/TrayProbe.h"
+#include "tools/shots/Shots.h"
 #include "ui/FrmQuillmere.h"
 
 #include <sddl.h>
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,7 +174,7 @@ protected:
 enum class Screenshots {
     Two,
     None,
-    // A folder that matches the pattern is taken as a screenshot, and fails.
+    // A folder that matches the pattern is taken as a screenshot, and stays.
     FolderOfAShotName,
 };
 
@@ -219,10 +222,11 @@ protected:
         dialogs = watcher.dialogs();
     }
 
-    // The one box of the run: the program's warning, answered with OK.
-    void ExpectTheWarning(const char* text) const {
+    // The one box of the run, answered with OK: the program's warning, or
+    // the screenshots that stayed.
+    void ExpectTheWarning(const char* text, const char* caption = "Warning") const {
         ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_TRUE(IsMessageBox(dialogs[0], "Warning", text, DialogIcon::Information, {IDOK}));
+        EXPECT_TRUE(IsMessageBox(dialogs[0], caption, text, DialogIcon::Information, {IDOK}));
         EXPECT_EQ(dialogs[0].owner, Application->Handle());
     }
 
@@ -341,6 +345,7 @@ struct SweepRunCase {
     Folders folders;
     const char* busyTip;
     const char* message;  // null: every screenshot handled
+    const char* caption;
     std::vector<std::string> gameFiles;
     std::vector<std::string> targetFiles{};
 };
@@ -372,7 +377,7 @@ TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
         ExpectTheScreenshotsHandled(c.action);
         return;
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(c.message));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(c.message, c.caption));
     ASSERT_TRUE(moment);
     EXPECT_FALSE(moment->gameWasRunning);
     EXPECT_TRUE(moment->timerEnabled);
@@ -383,19 +388,22 @@ TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
 
 const SweepRunCase kSweepRuns[] = {
     {"ConvertInPlaceLeavesJpegsInTheGameFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::Valid,
-     kConvertingTip, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {"ConvertAndMoveLeavesJpegsInTheTargetFolder", SweepAction::ConvertAndMove, Screenshots::Two, Folders::Valid,
-     kConvertingTip, nullptr, {"UnrealTournament.exe"}, {"shot1.jpg", "shot2.jpg"}},
+     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.jpg", "shot2.jpg"}},
     {"MoveLeavesTheBitmapsInTheTargetFolder", SweepAction::MoveUnconverted, Screenshots::Two, Folders::Valid,
-     kMovingTip, nullptr, {"UnrealTournament.exe"}, {"shot1.bmp", "shot2.bmp"}},
+     kMovingTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.bmp", "shot2.bmp"}},
     {"ConvertInPlaceNeedsNoTargetFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::TargetGone,
-     kConvertingTip, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
-    {"FailedConversionGivesItsMessage", SweepAction::ConvertInPlace, Screenshots::FolderOfAShotName, Folders::Valid,
-     kConvertingTip, kConversionMessage, {"UnrealTournament.exe", "shot0000.bmp"}},
-    {"FailedMoveGivesItsMessage", SweepAction::MoveUnconverted, Screenshots::FolderOfAShotName, Folders::Valid,
-     kMovingTip, kMoveMessage, {"UnrealTournament.exe", "shot0000.bmp"}},
+     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+    {"FailedConversionNamesTheScreenshot", SweepAction::ConvertInPlace, Screenshots::FolderOfAShotName,
+     Folders::Valid, kConvertingTip,
+     "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (cannot be read)", kStayedCaption,
+     {"UnrealTournament.exe", "shot0000.bmp"}},
+    {"FailedMoveNamesTheScreenshot", SweepAction::MoveUnconverted, Screenshots::FolderOfAShotName, Folders::Valid,
+     kMovingTip, "1 screenshot could not be moved and stays where it is:\rshot0000.bmp (cannot be read)",
+     kStayedCaption, {"UnrealTournament.exe", "shot0000.bmp"}},
     {"FailedCopyGivesTheMoveMessage", SweepAction::MoveUnconverted, Screenshots::Two, Folders::TargetRefusesNewFiles,
-     kMovingTip, kMoveMessage, kBothShots},
+     kMovingTip, kMoveMessage, "Warning", kBothShots},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, SweepRunTest, testing::ValuesIn(kSweepRuns), RowName<SweepRunCase>);
@@ -506,15 +514,24 @@ TEST_F(SweepTest, UpperCaseNameIsAScreenshot) {
     EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
 }
 
-// Moving unconverted into the game folder itself would copy every
-// shot*.bmp there again under a new number at every sweep: the target folder
-// is not valid then, however its text is spelt. Converting into it stays
-// allowed.
+// Moving unconverted into the game folder itself, or into its Screenshots
+// folder, would copy every screenshot there again under a new number at
+// every sweep: the target folder is not valid then, however its text is
+// spelt, and the warning says why. Converting into either stays allowed.
 TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
     const std::string picture = Screenshot(1, 2, 3);
     std::string upperCase = game.path();
     for (char& c : upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& spelling : {game.path(), upperCase + "\\", game.path() + "/"}) {
+    const std::string screenshots = game.subfolder("Screenshots");
+    const std::pair<std::string, const char*> targets[] = {
+        {game.path(), kTargetIsGameFolderMessage},
+        {upperCase + "\\", kTargetIsGameFolderMessage},
+        {game.path() + "/", kTargetIsGameFolderMessage},
+        {game.path() + "\\..\\" + game.path().substr(game.path().rfind('\\') + 1), kTargetIsGameFolderMessage},
+        {screenshots, kTargetIsScreenshotsFolderMessage},
+        {upperCase + "/Screenshots/.", kTargetIsScreenshotsFolderMessage},
+    };
+    for (const auto& [spelling, message] : targets) {
         SCOPED_TRACE(spelling);
         game.write("shot0000.bmp", picture);
         SelectAction(SweepAction::MoveUnconverted);
@@ -523,10 +540,12 @@ TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, kTargetFolderMessage);
+        EXPECT_EQ(watcher.dialogs()[0].text, message);
         EXPECT_FALSE(form->Timer.Enabled());
-        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_EQ(SortedNames(game.path()),
+                  (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot0000.bmp"}));
         EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        EXPECT_TRUE(SortedNames(screenshots).empty());
     }
 
     SelectAction(SweepAction::ConvertAndMove);
@@ -534,7 +553,13 @@ TEST_F(SweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
     DialogWatcher watcher;
     PlayAndQuit();
     EXPECT_TRUE(watcher.dialogs().empty());
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+
+    game.write("shot0001.bmp", picture);
+    form->EditCopyScreenshotsFolder.SetText(screenshots);
+    PlayAndQuit();
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.jpg"});
 }
 
 // ---------------------------------------------------------------------------
@@ -571,6 +596,56 @@ INSTANTIATE_TEST_SUITE_P(Positions, SweepQualityTest,
                          [](const testing::TestParamInfo<QualityCase>& info) {
                              return "Position" + std::to_string(info.param.position);
                          });
+
+// A 24-bit bitmap written row by row, so that the test never holds the
+// picture: bands of colour that change every 64 pixels.
+void WriteLargeBitmap(const std::string& path, uint32_t width, uint32_t height) {
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> header(54);
+    auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54 + uint64_t{rowBytes} * height);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    header[26] = 1;
+    header[28] = 24;
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), header.data(), 54, &written, nullptr));
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x >> 6);
+            row[3 * x + 1] = static_cast<uint8_t>(y >> 6);
+        }
+        ASSERT_TRUE(WriteFile(file.get(), row.data(), rowBytes, &written, nullptr) && written == rowBytes);
+    }
+}
+
+// 16384 x 16384 is one block of 768 MiB once decoded: more than a 32-bit
+// process finds in one piece unless it is large-address-aware, as the tests
+// are linked like the program. Under Wine a process that Wine itself starts
+// (the program from a launcher, these tests) has about 597 MiB in one block
+// without the flag.
+TEST_F(SweepTest, ScreenshotOfSixteenThousandPixelsSquareConverts) {
+    WriteLargeBitmap(game.file("shot0000.bmp"), 16384, 16384);
+    DialogWatcher watcher;
+    PlayAndQuit();
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    std::vector<JpegSegment> segments = ParseSegments(ReadBytes(game.file("shot1.jpg")));
+    auto frame = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xC0; });
+    ASSERT_NE(frame, segments.end());
+    ASSERT_GE(frame->body.size(), 5u);
+    EXPECT_EQ(frame->body[1] << 8 | frame->body[2], 16384) << "height";
+    EXPECT_EQ(frame->body[3] << 8 | frame->body[4], 16384) << "width";
+}
 
 TEST_F(SweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
     game.write("shot0000.bmp", "");
@@ -614,7 +689,12 @@ TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, c.action == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+        // The other screenshot is handled at the first run.
+        const std::string verb = c.action == SweepAction::MoveUnconverted ? "moved" : "converted";
+        EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+        EXPECT_EQ(watcher.dialogs()[0].text, "1 screenshot could not be " + verb + " and stays where it is:\r"
+                                             "shot0000.bmp (read-only or open in a viewer)" +
+                                                 (run == 0 ? "\rThe other one was " + verb + "." : ""));
         EXPECT_EQ(Tip(), "Quillmere");
         EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
         EXPECT_FALSE(FileExists(game.file("shot0001.bmp")));
@@ -700,7 +780,10 @@ TEST_P(SweepByActionTest, FailingScreenshotStaysAndTheSweepGoesOn) {
     }
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, GetParam() == SweepAction::MoveUnconverted ? kMoveMessage : kConversionMessage);
+    const std::string verb = GetParam() == SweepAction::MoveUnconverted ? "moved" : "converted";
+    EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+    EXPECT_EQ(watcher.dialogs()[0].text, "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
+                                             " (still open in another program)\rThe other 2 were " + verb + ".");
     EXPECT_EQ(moment->tip, "Quillmere");
     EXPECT_FALSE(moment->gameWasRunning);
     EXPECT_EQ(Tip(), "Quillmere");
@@ -725,13 +808,114 @@ INSTANTIATE_TEST_SUITE_P(Actions, SweepByActionTest,
                          testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
                          ActionName);
 
-TEST_F(SweepTest, CorruptScreenshotGivesTheConversionMessageAndStays) {
+TEST_F(SweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     game.write("shot0000.bmp", "this is no bitmap");
     DialogWatcher watcher;
     PlayAndQuit();
     ASSERT_EQ(watcher.dialogs().size(), 1u);
-    EXPECT_EQ(watcher.dialogs()[0].text, kConversionMessage);
+    EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+    EXPECT_EQ(watcher.dialogs()[0].text,
+              "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+}
+
+// A screenshot stayed, then the output side failed and stopped the sweep:
+// one message says both, under the action's warning.
+TEST_F(SweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
+    SelectAction(SweepAction::ConvertAndMove);
+    form->EditCopyScreenshotsFolder.SetText("Z:\\proc");  // takes no new file, even from root
+    game.write("shot0000.bmp", "this is no bitmap");
+    const std::string picture = Screenshot(1, 2, 3);
+    game.write("shot0001.bmp", picture);
+    ASSERT_EQ(SearchOrder(game.path()), (std::vector<std::string>{"shot0000.bmp", "shot0001.bmp"}));
+
+    DialogWatcher watcher;
+    PlayAndQuit();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].caption, "Warning");
+    EXPECT_EQ(watcher.dialogs()[0].text,
+              std::string(kConversionMessage) +
+                  "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
+                  "shot0000.bmp (not a bitmap or PNG)");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), picture);
+}
+
+// The patched game's PNGs come after the bitmaps in the same sweep: one
+// busy period of the tray for both, one number sequence in the target.
+TEST_F(SweepTest, BitmapsAndPngsAreOneSweep) {
+    SelectAction(SweepAction::ConvertAndMove);
+    game.write("shot0000.bmp", Screenshot(200, 0, 0));
+    const std::string screenshots = game.subfolder("Screenshots");
+    WriteWholeFile(screenshots + "\\Shot0000.png", shots::PngFile(shots::MakeShot(32, 16, 1)));
+    auto left = [&] {
+        return std::to_string(SearchOrder(game.path()).size() + SortedNames(screenshots, "*.png").size());
+    };
+    DialogWatcher watcher;
+    std::vector<ShellCall> shellCalls;
+    {
+        ShellCallRecorder shell(left);
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    EXPECT_TRUE(watcher.dialogs().empty());
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_EQ(shellCalls[0].tip, kConvertingTip);
+    EXPECT_EQ(shellCalls[0].note, "2");
+    EXPECT_EQ(shellCalls[1].tip, "Quillmere");
+    EXPECT_EQ(shellCalls[1].note, "0");
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+    EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
+    EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A killed copy's complete leftovers are looked for in every folder the
+// program writes to, whatever the action is now: the game folder, its
+// Screenshots folder and the target folder each give theirs a shot name.
+TEST_F(SweepTest, LeftoversOfEveryFolderAreRecoveredWhateverTheAction) {
+    const std::string jpeg = ToString(EncodeJpeg(MakeBitmap(8, 8, [](uint32_t, uint32_t) { return Rgb{9, 9, 9}; }), 75));
+    const std::string bitmap = Screenshot(1, 2, 3);
+    const std::string screenshots = game.subfolder("Screenshots");
+    SelectAction(SweepAction::MoveUnconverted);
+    game.write("~quill00000001.tmp", jpeg);
+    WriteWholeFile(screenshots + "\\~quill00000002.tmp", bitmap);
+    DialogWatcher watcher;
+    PlayAndQuit();
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), jpeg);
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\shot1.bmp"), bitmap);
+
+    SelectAction(SweepAction::ConvertInPlace);
+    target.write("~quill00000003.tmp", bitmap);
+    PlayAndQuit();
+    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), bitmap);
+    EXPECT_TRUE(watcher.dialogs().empty());
+}
+
+// A tick that reaches the timer inside the sweep (from a box that a message
+// let through there would open) starts no second sweep over the same list.
+TEST_F(SweepTest, TickInsideTheSweepStartsNoOther) {
+    for (const char* name : {"shot0000.bmp", "shot0001.bmp"}) game.write(name, Screenshot(1, 2, 3));
+    bool ticked = false;
+    DialogWatcher watcher;
+    std::vector<ShellCall> shellCalls;
+    {
+        ShellCallRecorder shell([&] {
+            if (!ticked) {
+                ticked = true;
+                Tick();
+            }
+            return std::string();
+        });
+        PlayAndQuit();
+        shellCalls = shell.calls();
+    }
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(shellCalls.size(), 2u) << "a second sweep ran inside the first";
+    EXPECT_TRUE(watcher.dialogs().empty());
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}));
 }
 
 // Ticks go on inside the failure box's modal loop; the flag is already clear,
@@ -816,13 +1000,26 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
     for (const char* name : {"shot0002.bmp", "shot0004.bmp", "shot0005.bmp"}) game.write(name, Screenshot(9, 9, 9));
     const std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
     const int good = moving ? 5 : 3;
+    // Named in the order the sweep met them, each with its cause; the move
+    // copies the two files as they are.
+    std::string stayedMessage = moving ? "1 screenshot could not be moved and stays where it is:"
+                                       : "3 screenshots could not be converted and stay where they are:";
+    for (const std::string& name : SearchOrder(game.path())) {
+        if (name == "shot0000.bmp") stayedMessage += "\rshot0000.bmp (cannot be read)";
+        if (name == "shot0001.bmp" && !moving) stayedMessage += "\rshot0001.bmp (not a bitmap or PNG)";
+        if (name == "shot0003.bmp" && !moving) stayedMessage += "\rshot0003.bmp (too large for JPEG)";
+    }
+    const std::string othersHandled =
+        "\rThe other " + std::to_string(good) + (moving ? " were moved." : " were converted.");
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         DialogWatcher watcher;
         PlayAndQuit();
         ASSERT_EQ(watcher.dialogs().size(), 1u);
-        EXPECT_EQ(watcher.dialogs()[0].text, moving ? kMoveMessage : kConversionMessage);
+        EXPECT_EQ(watcher.dialogs()[0].caption, kStayedCaption);
+        // The good ones are handled at the first run.
+        EXPECT_EQ(watcher.dialogs()[0].text, stayedMessage + (run == 0 ? othersHandled : ""));
         EXPECT_EQ(Tip(), "Quillmere");
         EXPECT_TRUE(form->Timer.Enabled());
 
@@ -923,16 +1120,17 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, LongFolderTest,
     testing::Values(
         LongFolderCase{"MoveTargetJustFits", SweepAction::MoveUnconverted, false, kLongestFolder, nullptr},
-        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1, kTargetFolderMessage},
+        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1,
+                       kTargetFolderTooLongMessage},
         LongFolderCase{"ConvertAndMoveTargetTooLong", SweepAction::ConvertAndMove, false, kLongestFolder + 1,
-                       kTargetFolderMessage},
+                       kTargetFolderTooLongMessage},
         // The game's own check file, "\\UnrealTournament.exe", is longer
         // than the longest shot name: its check ends a game folder sooner
         // (Wine's FindFirstFileA takes 260 characters, one more than the rest).
         LongFolderCase{"ConvertInPlaceGameFolderJustFits", SweepAction::ConvertInPlace, true, kLongestFolder - 1,
                        nullptr},
         LongFolderCase{"ConvertInPlaceGameFolderTooLong", SweepAction::ConvertInPlace, true, kLongestFolder,
-                       kGameFolderMessage},
+                       kGameFolderTooLongMessage},
         LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
                        nullptr}),
     [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });

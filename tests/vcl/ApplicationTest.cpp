@@ -171,14 +171,32 @@ TEST_F(ApplicationTest, AFormBeingDestroyedRunsNoMessageHandler) {
     EXPECT_EQ(handled, 1);
 }
 
+// OnDestroy reads the controls (the settings are saved from them), and a
+// control's own messages may share a number with an application message of
+// the form: WM_USER is also the track bar's TBM_GETPOS.
+TEST_F(ApplicationTest, AControlStillAnswersWhileItsFormIsBeingDestroyed) {
+    form->SetMessageHandler(WM_USER, [](TMessage& message) { message.Result = 0; });
+    form->Slider.SetRange(0, 100);
+    form->Slider.SetPosition(40);
+    int position = -1;
+    form->OnDestroy = [&](TObject*) { position = form->Slider.Position(); };
+    Application->Terminate();
+    Application->Run();
+    EXPECT_EQ(position, 40);
+}
+
 // What a box of OnDestroy still delivers to the form: "End task" posts a
 // close request, and a click or a menu choice made just before arrives late.
+// The controls inside a group box get theirs on their own windows, or
+// through the group box, which passes notifications on to them.
 struct LateMessageCase {
     const char* name;
     std::function<void(TTestForm& form, int& handled)> connect;
     UINT msg;
     std::function<WPARAM(TTestForm& form)> wParam;
     std::function<LPARAM(TTestForm& form)> lParam;
+    // The window the message goes to; none: the form.
+    std::function<HWND(TTestForm& form)> receiver = nullptr;
 };
 
 class LateMessage : public ApplicationTest, public testing::WithParamInterface<LateMessageCase> {};
@@ -187,7 +205,8 @@ TEST_P(LateMessage, RunsNoHandlerOfAFormBeingDestroyed) {
     const LateMessageCase& c = GetParam();
     int handled = 0;
     c.connect(*form, handled);
-    auto send = [&] { SendMessageA(form->Handle(), c.msg, c.wParam(*form), c.lParam(*form)); };
+    HWND receiver = c.receiver ? c.receiver(*form) : form->Handle();
+    auto send = [&] { SendMessageA(receiver, c.msg, c.wParam(*form), c.lParam(*form)); };
     send();
     ASSERT_EQ(handled, 1) << "the message does not reach its handler";
     bool alive = false;
@@ -225,7 +244,28 @@ INSTANTIATE_TEST_SUITE_P(
                             form.OnMouseMove = [&handled](TObject*, int, int) { ++handled; };
                         },
                         WM_MOUSEMOVE, [](TTestForm&) -> WPARAM { return 0; },
-                        [](TTestForm&) -> LPARAM { return MAKELPARAM(5, 5); }}),
+                        [](TTestForm&) -> LPARAM { return MAKELPARAM(5, 5); }},
+        LateMessageCase{"MouseMoveToAnEditInAGroupBox",
+                        [](TTestForm& form, int& handled) {
+                            form.Field.OnMouseMove = [&handled](TObject*, int, int) { ++handled; };
+                        },
+                        WM_MOUSEMOVE, [](TTestForm&) -> WPARAM { return 0; },
+                        [](TTestForm&) -> LPARAM { return MAKELPARAM(5, 5); },
+                        [](TTestForm& form) { return form.Field.Handle(); }},
+        LateMessageCase{"ScrollPassedOnByAGroupBox",
+                        [](TTestForm& form, int& handled) {
+                            form.Slider.OnChange = [&handled](TObject*) { ++handled; };
+                        },
+                        WM_HSCROLL, [](TTestForm&) -> WPARAM { return TB_LINEDOWN; },
+                        [](TTestForm& form) { return reinterpret_cast<LPARAM>(form.Slider.Handle()); },
+                        [](TTestForm& form) { return form.Settings.Handle(); }},
+        LateMessageCase{"FocusToATrackBarInAGroupBox",
+                        [](TTestForm& form, int& handled) {
+                            form.Slider.OnEnter = [&handled](TObject*) { ++handled; };
+                        },
+                        WM_SETFOCUS, [](TTestForm&) -> WPARAM { return 0; },
+                        [](TTestForm&) -> LPARAM { return 0; },
+                        [](TTestForm& form) { return form.Slider.Handle(); }}),
     [](const testing::TestParamInfo<LateMessageCase>& info) { return info.param.name; });
 
 // A tray icon's callback can show a hidden form while a box is open: it must

@@ -14,6 +14,10 @@ public:
     TRadioButton First;
     TRadioButton Second;
     TRadioButton Third;
+    // A group box holding controls whose events hang on the controls.
+    TGroupBox Settings;
+    TEdit Field;
+    TTrackBar Slider;
     TPopupMenu Menu;
     TMenuItem Open;
     TMenuItem Quit;
@@ -33,6 +37,9 @@ inline TTestForm::TTestForm() {
     Second.Create(Group, 102, {8, 44, 150, 17}, "Second");
     Third.Create(Group, 103, {8, 68, 150, 17}, "Third");
     Button.Create(*this, 104, {220, 10, 70, 25}, "Button");
+    Settings.Create(*this, 105, {10, 135, 280, 60}, " Settings ");
+    Field.Create(Settings, 106, {8, 20, 100, 21}, "");
+    Slider.Create(Settings, 107, {116, 16, 150, 30});
     Menu.Create(*this);
     Open.Create(201, "Open");
     Quit.Create(202, "Quit");

@@ -1,22 +1,34 @@
 // StandInGame: plays the part of Unreal Tournament for Quillmere's tests.
 //
-//   StandInGame.exe --system DIR [--make-exe] [--shot WxH]... [--run-ms N]
+//   StandInGame.exe --system DIR [--make-exe] [--shot WxH]... [--png WxH]...
+//                   [--hold-last-ms N] [--run-ms N]
 //
 //   --system DIR  the game's System folder; it must exist.
 //   --make-exe    creates DIR\UnrealTournament.exe (empty) unless it exists.
 //   --shot WxH    writes one screenshot, a 24-bit bottom-up bitmap of W x H
 //                 pixels, under the game's next name: shot0000.bmp,
 //                 shot0001.bmp, ... the lowest 4-digit number not taken.
-//                 "--shot 0" writes a zero-length file. Repeatable; the
-//                 shots are written in order, each with its own picture.
+//                 "--shot 0" writes a zero-length file.
+//   --png WxH     writes one screenshot as the game's patch 469 does: a PNG
+//                 in DIR\Screenshots (created when missing) under the lowest
+//                 free Shot0000.png, Shot0001.png, ... "--png 0" writes a
+//                 zero-length file.
+//                 Both repeat; the shots are written in the order given, the
+//                 n-th with its own picture (seed n).
+//   --hold-last-ms N
+//                 the last shot is written only in part and stays open for
+//                 writing (others may read it) until N milliseconds after the
+//                 window has closed; then the rest is written and the file
+//                 closed, as the patch's background writer can do.
 //   --run-ms N    ends by itself after N milliseconds.
 //
 // Files come first, then the game's viewport window (class
 // "UnrealTournamentUnrealWWindowsViewportWindow") is shown without taking
-// the focus: once the window is there, every file is in place. The program
-// runs until its window gets WM_CLOSE or the --run-ms time is up, and exits
-// with code 0. Bad arguments, a file that cannot be written or a window that
-// cannot be made give a message on stderr and exit code 2.
+// the focus: once the window is there, every file is in place (the held one
+// in part). The program runs until its window gets WM_CLOSE or the --run-ms
+// time is up, finishes a held file, and exits with code 0. Bad arguments, a
+// file that cannot be written or a window that cannot be made give a message
+// on stderr and exit code 2.
 
 #include "tools/shots/Shots.h"
 
@@ -25,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,12 +50,14 @@ constexpr UINT_PTR kRunOutTimer = 1;
 struct ShotSize {
     int width;
     int height;
+    bool png;
 };
 
 struct Options {
     std::string systemFolder;
     bool makeExe = false;
     std::vector<ShotSize> shots;
+    int holdLastMs = -1;  // -1: no file held
     int runMs = 0;
 };
 
@@ -53,11 +68,11 @@ int ParseCount(const std::string& text, const std::string& what) {
     return std::atoi(text.c_str());
 }
 
-ShotSize ParseShotSize(const std::string& text) {
-    if (text == "0") return {0, 0};
+ShotSize ParseShotSize(const std::string& text, bool png) {
+    if (text == "0") return {0, 0, png};
     std::size_t x = text.find('x');
     if (x == std::string::npos) throw std::runtime_error("bad shot size '" + text + "', expected WxH or 0");
-    ShotSize size{ParseCount(text.substr(0, x), "shot width"), ParseCount(text.substr(x + 1), "shot height")};
+    ShotSize size{ParseCount(text.substr(0, x), "shot width"), ParseCount(text.substr(x + 1), "shot height"), png};
     if ((size.width == 0) != (size.height == 0)) throw std::runtime_error("bad shot size '" + text + "'");
     return size;
 }
@@ -75,7 +90,11 @@ Options ParseArguments(int argc, char** argv) {
         } else if (arg == "--make-exe") {
             options.makeExe = true;
         } else if (arg == "--shot") {
-            options.shots.push_back(ParseShotSize(value()));
+            options.shots.push_back(ParseShotSize(value(), false));
+        } else if (arg == "--png") {
+            options.shots.push_back(ParseShotSize(value(), true));
+        } else if (arg == "--hold-last-ms") {
+            options.holdLastMs = ParseCount(value(), "--hold-last-ms");
         } else if (arg == "--run-ms") {
             options.runMs = ParseCount(value(), "--run-ms");
         } else {
@@ -83,6 +102,7 @@ Options ParseArguments(int argc, char** argv) {
         }
     }
     if (options.systemFolder.empty()) throw std::runtime_error("--system DIR is required");
+    if (options.holdLastMs >= 0 && options.shots.empty()) throw std::runtime_error("--hold-last-ms needs a shot");
     DWORD attributes = GetFileAttributesA(options.systemFolder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         throw std::runtime_error("no folder " + options.systemFolder);
@@ -101,26 +121,64 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // The game takes the lowest free number, so a gap left by a deleted shot is
 // filled before the numbers go on.
-std::string NextShotPath(const std::string& folder) {
+std::string NextShotPath(const std::string& folder, const char* nameFormat) {
     for (int number = 0; number <= 9999; ++number) {
         char name[16];
-        std::snprintf(name, sizeof(name), "shot%04d.bmp", number);
+        std::snprintf(name, sizeof(name), nameFormat, number);
         std::string path = folder + "\\" + name;
         if (!Exists(path)) return path;
     }
     throw std::runtime_error("all 10000 shot names are taken in " + folder);
 }
 
-void PrepareSystemFolder(const Options& options) {
+// A shot still being written: its first half is on the disk, the rest comes
+// at Finish. Readers may open it meanwhile, writers and deleters may not.
+class HeldShot {
+public:
+    HeldShot(const std::string& path, std::string bytes) : path_(path), bytes_(std::move(bytes)) {
+        file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+        Write(0, bytes_.size() / 2);
+    }
+    ~HeldShot() { CloseHandle(file_); }
+    HeldShot(const HeldShot&) = delete;
+    HeldShot& operator=(const HeldShot&) = delete;
+
+    void Finish() { Write(bytes_.size() / 2, bytes_.size() - bytes_.size() / 2); }
+
+private:
+    void Write(std::size_t at, std::size_t count) {
+        DWORD written = 0;
+        if (!::WriteFile(file_, bytes_.data() + at, static_cast<DWORD>(count), &written, nullptr) || written != count)
+            throw std::runtime_error("cannot write " + path_);
+    }
+
+    std::string path_;
+    std::string bytes_;
+    HANDLE file_;
+};
+
+// Returns the last shot, held, when the options say so.
+std::unique_ptr<HeldShot> PrepareSystemFolder(const Options& options) {
     if (options.makeExe) {
         std::string exe = options.systemFolder + "\\UnrealTournament.exe";
         if (!Exists(exe)) WriteFile(exe, {});
     }
+    const std::string pngFolder = options.systemFolder + "\\Screenshots";
     unsigned seed = 0;
     for (const ShotSize& size : options.shots) {
-        WriteFile(NextShotPath(options.systemFolder),
-                  shots::BmpFile(shots::MakeShot(size.width, size.height, seed++)));
+        shots::Picture picture = shots::MakeShot(size.width, size.height, seed++);
+        if (size.png && !Exists(pngFolder) && !CreateDirectoryA(pngFolder.c_str(), nullptr))
+            throw std::runtime_error("cannot create " + pngFolder);
+        std::string path = size.png ? NextShotPath(pngFolder, "Shot%04d.png")
+                                    : NextShotPath(options.systemFolder, "shot%04d.bmp");
+        std::string bytes = size.png ? shots::PngFile(picture) : shots::BmpFile(picture);
+        if (options.holdLastMs >= 0 && &size == &options.shots.back())
+            return std::make_unique<HeldShot>(path, std::move(bytes));
+        WriteFile(path, bytes);
     }
+    return nullptr;
 }
 
 void OnTimer(HWND window) {
@@ -176,8 +234,13 @@ int RunViewport(const Options& options) {
 int main(int argc, char** argv) {
     try {
         Options options = ParseArguments(argc, argv);
-        PrepareSystemFolder(options);
-        return RunViewport(options);
+        std::unique_ptr<HeldShot> held = PrepareSystemFolder(options);
+        RunViewport(options);
+        if (held) {
+            Sleep(static_cast<DWORD>(options.holdLastMs));
+            held->Finish();
+        }
+        return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "StandInGame: %s\n", error.what());
         return 2;

@@ -25,6 +25,49 @@ void PutLe(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+void PutBe32(std::string& out, std::uint32_t value) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t Crc32(const std::string& bytes, std::size_t from) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out += type;
+    out += data;
+    PutBe32(out, Crc32(out, typeAt));
+}
+
+// A zlib stream of stored deflate blocks, each at most 65535 bytes.
+std::string StoredZlib(const std::string& data) {
+    std::string out = "\x78\x01";
+    std::size_t at = 0;
+    do {
+        const std::size_t length = data.size() - at < 65535 ? data.size() - at : 65535;
+        const bool last = at + length == data.size();
+        out.push_back(last ? 1 : 0);
+        PutLe(out, static_cast<std::uint32_t>(length), 2);
+        PutLe(out, static_cast<std::uint32_t>(~length & 0xFFFF), 2);
+        out.append(data, at, length);
+        at += length;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBe32(out, b << 16 | a);
+    return out;
+}
+
 }  // namespace
 
 Picture MakeShot(int width, int height, unsigned seed) {
@@ -94,6 +137,31 @@ std::string BmpFile(const Picture& picture) {
         out.append(reinterpret_cast<const char*>(&picture.bgr[y * rowBytes]), rowBytes);
         out.append(stride - rowBytes, '\0');
     }
+    return out;
+}
+
+std::string PngFile(const Picture& picture) {
+    if (picture.width == 0 || picture.height == 0) return {};
+    std::string header;
+    PutBe32(header, static_cast<std::uint32_t>(picture.width));
+    PutBe32(header, static_cast<std::uint32_t>(picture.height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, not interlaced
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    std::string rows;
+    rows.reserve((rowBytes + 1) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        rows.push_back('\0');  // filter type None
+        const std::uint8_t* bgr = &picture.bgr[y * rowBytes];
+        for (std::size_t x = 0; x < rowBytes; x += 3) {
+            rows.push_back(static_cast<char>(bgr[x + 2]));
+            rows.push_back(static_cast<char>(bgr[x + 1]));
+            rows.push_back(static_cast<char>(bgr[x]));
+        }
+    }
+    std::string out = "\x89PNG\r\n\x1a\n";
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", StoredZlib(rows));
+    PutChunk(out, "IEND", {});
     return out;
 }
 

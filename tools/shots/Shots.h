@@ -1,5 +1,5 @@
 #pragma once
-// Screenshot-like pictures and the 24-bit bitmap files the game writes, for
+// Screenshot-like pictures and the bitmap and PNG files the game writes, for
 // the stand-in game, tests and benchmarks. No Win32: the same bytes on every
 // system.
 
@@ -25,5 +25,10 @@ Picture MakeShot(int width, int height, unsigned seed = 0);
 // 24 bits per pixel, bottom-up rows padded to 4 bytes. An empty picture gives
 // an empty file, as the game leaves one when it cannot write a shot.
 std::string BmpFile(const Picture& picture);
+
+// The picture as the game's patch saves it: a PNG of 8-bit RGB, rows
+// unfiltered, its zlib stream in stored blocks (our tool needs no deflate).
+// An empty picture gives an empty file.
+std::string PngFile(const Picture& picture);
 
 }  // namespace shots

@@ -1,0 +1,18 @@
+#pragma once
+// The message a sweep ends with, worded for the player from its report.
+
+#include "sweep/SweepAction.h"
+#include "sweep/SweepFiles.h"
+
+#include <optional>
+#include <string>
+
+struct SweepMessage {
+    std::string text;  // a line break is a single carriage return
+    std::string caption;
+};
+
+// outputFailed: the output side failed (the disk, a held output) and ended
+// the sweep. None when nothing failed, and none when the session's end
+// stopped the sweep: nobody would read it.
+std::optional<SweepMessage> SweepEndMessage(SweepAction action, const SweepReport& report, bool outputFailed);

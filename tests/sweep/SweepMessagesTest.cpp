@@ -1,0 +1,117 @@
+// The message a sweep ends with, for each way a sweep can end.
+
+#include "sweep/SweepMessages.h"
+#include "tests/support/MessageTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<StayedScreenshot> Stayed(int count, StayCause cause) {
+    std::vector<StayedScreenshot> stayed;
+    for (int n = 0; n < count; ++n) stayed.push_back({"shot00" + std::to_string(10 + n) + ".bmp", cause});
+    return stayed;
+}
+
+const std::vector<StayedScreenshot> kEveryCause = {
+    {"shot0001.bmp", StayCause::NotAPicture},
+    {"shot0002.bmp", StayCause::TooLargeForJpeg},
+    {"Screenshots\\Shot0003.png", StayCause::StillBeingWritten},
+    {"shot0004.bmp", StayCause::Undeletable},
+    {"Screenshots\\Shot0005.png", StayCause::Unreadable},
+    {"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
+};
+
+struct MessageCase {
+    const char* name;
+    SweepAction action;
+    std::vector<StayedScreenshot> stayed;
+    int done;
+    bool stoppedEarly;
+    bool outputFailed;
+    const char* caption;  // null: no message
+    std::string text;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
+
+const MessageCase kCases[] = {
+    {"NothingFailed", SweepAction::ConvertInPlace, {}, 7, false, false, nullptr, ""},
+    {"StoppedByTheSessionsEnd", SweepAction::ConvertInPlace, Stayed(2, StayCause::NotAPicture), 3, true, false,
+     nullptr, ""},
+    {"StoppedByTheSessionsEndAfterAnOutputFailure", SweepAction::MoveUnconverted, {}, 3, true, true, nullptr, ""},
+    {"OneStayedOneConverted", SweepAction::ConvertInPlace, Stayed(1, StayCause::NotAPicture), 1, false, false,
+     kStayedCaption,
+     "1 screenshot could not be converted and stays where it is:\r"
+     "shot0010.bmp (not a bitmap or PNG)\r"
+     "The other one was converted."},
+    {"EveryCauseInItsWords", SweepAction::ConvertAndMove, kEveryCause, 12, false, false, kStayedCaption,
+     "6 screenshots could not be converted and stay where they are:\r"
+     "shot0001.bmp (not a bitmap or PNG)\r"
+     "shot0002.bmp (too large for JPEG)\r"
+     "Screenshots\\Shot0003.png (still open in another program)\r"
+     "shot0004.bmp (read-only or open in a viewer)\r"
+     "Screenshots\\Shot0005.png (cannot be read)\r"
+     "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
+     "The other 12 were converted."},
+    {"NoneMoved", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 0, false, false, kStayedCaption,
+     "2 screenshots could not be moved and stay where they are:\r"
+     "shot0010.bmp (read-only or open in a viewer)\r"
+     "shot0011.bmp (read-only or open in a viewer)"},
+    {"TenNamesThenHowManyMore", SweepAction::MoveUnconverted, Stayed(12, StayCause::StillBeingWritten), 2, false,
+     false, kStayedCaption,
+     "12 screenshots could not be moved and stay where they are:\r"
+     "shot0010.bmp (still open in another program)\rshot0011.bmp (still open in another program)\r"
+     "shot0012.bmp (still open in another program)\rshot0013.bmp (still open in another program)\r"
+     "shot0014.bmp (still open in another program)\rshot0015.bmp (still open in another program)\r"
+     "shot0016.bmp (still open in another program)\rshot0017.bmp (still open in another program)\r"
+     "shot0018.bmp (still open in another program)\rshot0019.bmp (still open in another program)\r"
+     "and 2 more\r"
+     "The other 2 were moved."},
+    {"TenNamesAllShown", SweepAction::ConvertInPlace, Stayed(10, StayCause::Unreadable), 0, false, false,
+     kStayedCaption,
+     "10 screenshots could not be converted and stay where they are:\r"
+     "shot0010.bmp (cannot be read)\rshot0011.bmp (cannot be read)\rshot0012.bmp (cannot be read)\r"
+     "shot0013.bmp (cannot be read)\rshot0014.bmp (cannot be read)\rshot0015.bmp (cannot be read)\r"
+     "shot0016.bmp (cannot be read)\rshot0017.bmp (cannot be read)\rshot0018.bmp (cannot be read)\r"
+     "shot0019.bmp (cannot be read)"},
+    {"ConvertOutputFailed", SweepAction::ConvertInPlace, {}, 4, false, true, "Warning", kConversionMessage},
+    {"ConvertAndMoveOutputFailed", SweepAction::ConvertAndMove, {}, 0, false, true, "Warning", kConversionMessage},
+    {"MoveOutputFailed", SweepAction::MoveUnconverted, {}, 4, false, true, "Warning", kMoveMessage},
+    {"OutputFailedAfterOneStayed", SweepAction::ConvertAndMove, Stayed(1, StayCause::TooLargeForJpeg), 3, false,
+     true, "Warning",
+     std::string(kConversionMessage) +
+         "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
+         "shot0010.bmp (too large for JPEG)"},
+    {"MoveOutputFailedAfterTwoStayed", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 1, false,
+     true, "Warning",
+     std::string(kMoveMessage) +
+         "\rBefore that, 2 screenshots could not be moved and stay where they are:\r"
+         "shot0010.bmp (read-only or open in a viewer)\rshot0011.bmp (read-only or open in a viewer)"},
+};
+
+class SweepEndMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(SweepEndMessageTest, SaysWhatHappened) {
+    const MessageCase& c = GetParam();
+    SweepReport report;
+    report.stayed = c.stayed;
+    report.done = c.done;
+    report.stoppedEarly = c.stoppedEarly;
+    std::optional<SweepMessage> message = SweepEndMessage(c.action, report, c.outputFailed);
+    if (!c.caption) {
+        EXPECT_FALSE(message) << message->text;
+        return;
+    }
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->caption, c.caption);
+    EXPECT_EQ(message->text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SweepEndMessageTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+
+}  // namespace
