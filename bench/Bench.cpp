@@ -2,6 +2,7 @@
 // memory a conversion takes, against the encoder alone and cjpeg.exe. It
 // prints its tables to stdout and its progress to stderr.
 
+#include "bench/Backlog.h"
 #include "bench/Cjpeg.h"
 #include "bench/Conversions.h"
 #include "bench/Files.h"
@@ -46,6 +47,9 @@ constexpr int kPartRuns = 3;
 constexpr std::array<uint32_t, 3> kSweepFolderShots{0, 1000, 10000};
 constexpr std::array<uint32_t, 3> kNumberingFolderShots{100, 1000, 10000};
 constexpr int kNumberingCalls = 20;
+constexpr std::array<uint32_t, 2> kBacklogShots{300, 3000};
+constexpr int kBacklogSize = 64;
+constexpr int kBacklogRounds = 3;
 
 // The conversion target holds from this width on.
 constexpr int kConversionTargetWidth = 1920;
@@ -57,6 +61,8 @@ constexpr double kSweepTarget = 1.25;
 constexpr double kSmallSweepTarget = 1.5;
 constexpr double kMemoryPixelFactor = 1.3;
 constexpr uint64_t kMemorySlack = uint64_t{8} << 20;
+// Per screenshot, the larger backlog against the smaller.
+constexpr double kBacklogTarget = 1.5;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -144,11 +150,24 @@ struct MemoryResult {
     double Peak() const { return workingSetPeakHolds ? peakWorkingSet : peakPagefile; }
 };
 
+// Milliseconds per screenshot, round by round, for each of kBacklogShots.
+struct BacklogResult {
+    std::array<std::vector<double>, kBacklogShots.size()> perShot;
+
+    PairedRatio Ratio() const {
+        std::vector<double> ratios;
+        for (size_t round = 0; round < perShot[0].size(); ++round)
+            ratios.push_back(perShot[1][round] / perShot[0][round]);
+        return RatioOfPairs(std::move(ratios));
+    }
+};
+
 struct Results {
     std::vector<SizeResults> sizes;
     double cjpegStartUp = 0;
     std::vector<NumberingResult> numbering;
     MemoryResult memory;
+    BacklogResult backlog;
 };
 
 void WriteSources(const std::string& gameFolder, const std::string& bmpBytes) {
@@ -274,6 +293,20 @@ void MeasureSweeps(const TempDir& work, Results& results) {
     }
 }
 
+// By turns, so that each pair of the ratio is measured together.
+BacklogResult MeasureBacklog(const TempDir& work, const std::string& files) {
+    const std::string bmpBytes = ReadWholeFile(MakeScreenshot(kBacklogSize, kBacklogSize, files).bmpPath);
+    const std::string gameFolder = work.subfolder("backlog");
+    BacklogResult backlog;
+    for (int round = 1; round <= kBacklogRounds; ++round) {
+        for (size_t i = 0; i < kBacklogShots.size(); ++i) {
+            Progress("backlog of %u, round %d of %d", kBacklogShots[i], round, kBacklogRounds);
+            backlog.perShot[i].push_back(BacklogMillisecondsPerShot(gameFolder, kBacklogShots[i], bmpBytes, kQuality));
+        }
+    }
+    return backlog;
+}
+
 MemoryResult MeasureMemory(const TempDir& work, const SizeResults& size) {
     const CountersAround check = MeasureHeldBlock(work.path() + "\\memory-check.txt");
     const CountersAround conversion =
@@ -378,9 +411,10 @@ std::string SweepReport(const Results& results) {
         }
     }
     out += steps.Render();
-    out += "EncodeJpeg, create, write, flush, close: WriteJpegFile's calls, into a temporary; NextShotFileName,\n"
-           "MoveFileExA: the temporary given its shot name; rest: the loop less the named calls (the search,\n"
-           "freeing the picture and the output); sweep: the real sweep, beside it.\n";
+    out += "EncodeJpeg once, then WriteNewFile's create, write, flush, close into a temporary; NextShotFileName\n"
+           "(the sweep's numbering: one scan of the folder, then counting on), MoveFileExA: the temporary given\n"
+           "its shot name; rest: the loop less the named calls (the search, freeing the picture and the output);\n"
+           "sweep: the real sweep, beside it.\n";
 
     out += Heading("4. NextShotFileName alone");
     TextTable numbering({"names in folder", "per call", "per name, us"});
@@ -413,6 +447,17 @@ std::string MemoryReport(const Results& results) {
     return out;
 }
 
+std::string BacklogReport(const Results& results) {
+    std::string out = Heading("6. A backlog: one sweep converting in place over " + std::to_string(kBacklogSize) + "x" +
+                              std::to_string(kBacklogSize) + " screenshots (the median of " +
+                              std::to_string(kBacklogRounds) + " rounds)");
+    TextTable table({"screenshots", "per screenshot"});
+    for (size_t i = 0; i < kBacklogShots.size(); ++i)
+        table.AddRow({Grouped(kBacklogShots[i]), Ms(Median(results.backlog.perShot[i]))});
+    out += table.Render();
+    return out;
+}
+
 std::string TargetReport(const Results& results) {
     std::string out = Heading("Targets (ratios: the median of interleaved pairs, with their quartiles)");
     TextTable table({"target", "size", "measured", "spread", "limit", ""});
@@ -424,6 +469,10 @@ std::string TargetReport(const Results& results) {
                           Ratio(ratio.median), Spread(ratio), Ratio(limit), Verdict(ratio.median <= limit)});
         }
     }
+    const PairedRatio backlog = results.backlog.Ratio();
+    table.AddRow({"backlog: per screenshot at " + Grouped(kBacklogShots[1]) + " / at " + Grouped(kBacklogShots[0]),
+                  std::to_string(kBacklogSize) + "x" + std::to_string(kBacklogSize), Ratio(backlog.median),
+                  Spread(backlog), Ratio(kBacklogTarget), Verdict(backlog.median <= kBacklogTarget)});
     for (const SizeResults& r : results.sizes) {
         if (r.shot.width < kConversionTargetWidth) continue;
         const PairedRatio ratio = RatioOfPairs(r.conversion.conversionPerEncoder);
@@ -474,6 +523,7 @@ int RunBench(const std::string& pngFolder) {
         size.shot.bitmap = ReadBitmapFile(size.shot.bmpPath);
     }
     MeasureSweeps(work, results);
+    results.backlog = MeasureBacklog(work, files);
     Progress("peak memory");
     results.memory = MeasureMemory(work, results.sizes.back());
     std::vector<PngFigures> pngs;
@@ -495,7 +545,8 @@ int RunBench(const std::string& pngFolder) {
            " runs\n(more for small pictures, about " + Fixed(kMeasureBudgetMs / 1000, 1) +
            " s of runs). cjpeg.exe: " + std::to_string(kCjpegRepetitions) + " runs; sweeps: " +
            std::to_string(kSweepRounds) + " rounds.\n";
-    out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + TargetReport(results);
+    out += ConversionReport(results) + SweepReport(results) + MemoryReport(results) + BacklogReport(results) +
+           TargetReport(results);
     if (!pngs.empty()) out += PngReport(pngs, pngSweeps, pngMemory, results.memory.workingSetPeakHolds);
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);

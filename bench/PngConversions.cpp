@@ -136,7 +136,7 @@ PngMemory MeasurePngMemory(const std::string& folder, const std::string& workFol
 
 std::string PngReport(const std::vector<PngFigures>& figures, const std::vector<PngSweep>& sweeps,
                       const PngMemory& memory, bool workingSetPeakHolds) {
-    std::string out = "\n6. PNG screenshots: the product's own decode and encode, and ImageMagick's convert\n\n";
+    std::string out = "\n7. PNG screenshots: the product's own decode and encode, and ImageMagick's convert\n\n";
     TextTable table({"size", "PNG KiB", "ReadPngFile", "EncodeJpeg", "decode+encode", "MP/s", "conversion+delete",
                      "ImageMagick+rm", "ours/IM"});
     for (const PngFigures& f : figures) {
@@ -153,7 +153,7 @@ std::string PngReport(const std::vector<PngFigures>& figures, const std::vector<
            "then rm in.png, timed by scripts/bench.sh on the same files (the median of as many runs).\n"
            "The PNG files: ImageMagick's PNG24 encoding of the bench's screenshots.\n";
 
-    out += "\n6b. The sweep of " + std::to_string(kPngSweepShots) +
+    out += "\n7b. The sweep of " + std::to_string(kPngSweepShots) +
            " PNGs in the Screenshots folder, convert and move, per screenshot, against decode + encode alone\n\n";
     TextTable sweepTable({"size", "sweep", "decode+encode", "sweep/alone", "spread", "limit", ""});
     for (const PngSweep& sweep : sweeps) {
@@ -169,7 +169,7 @@ std::string PngReport(const std::vector<PngFigures>& figures, const std::vector<
            " rounds: the program's TimerTimer sweeps the copies into an empty target folder, then\n"
            "ReadPngFile + EncodeJpeg alone (the median of 3 runs); sweep/alone: the median of the rounds' ratios.\n";
 
-    out += "\n7. Peak memory of one " + memory.name + " PNG conversion, in a fresh process\n\n";
+    out += "\n8. Peak memory of one " + memory.name + " PNG conversion, in a fresh process\n\n";
     TextTable peak({"", "MiB", "x pixel bytes"});
     peak.AddRow({"pixel bytes of the picture", Fixed(memory.pixelBytes / kMiB, 1), "1.00"});
     peak.AddRow({"allowed: 1.3 x pixels + 8 MiB", Fixed(memory.allowed / kMiB, 1), Fixed(memory.allowed / memory.pixelBytes, 2)});

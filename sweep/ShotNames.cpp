@@ -39,6 +39,13 @@ bool IsShotName(const std::string& name, const std::string& extension) {
            EqualIgnoringAsciiCase(name.data() + name.size() - extension.size(), extension.data(), extension.size());
 }
 
+bool IsPngScreenshotName(const std::string& name) {
+    constexpr char kPng[] = ".png";
+    constexpr size_t kPngLength = sizeof kPng - 1;
+    return name.size() >= kPngLength &&
+           EqualIgnoringAsciiCase(name.data() + name.size() - kPngLength, kPng, kPngLength);
+}
+
 bool LeavesRoomForEveryShotName(const std::string& folder) {
     return folder.size() + 1 + kLongestShotNameLength <= MAX_PATH - 1;
 }

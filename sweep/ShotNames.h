@@ -11,6 +11,11 @@
 // SHOT00~1.BMP), so every listing applies this to what it finds.
 bool IsShotName(const std::string& name, const std::string& extension);
 
+// Whether a long name in the patched game's Screenshots folder is a PNG
+// screenshot: any name that ends in ".png", in any case. The search pattern
+// "*.png" also matches Shot0002.pngx through its short name.
+bool IsPngScreenshotName(const std::string& name);
+
 // The longest name the numbering can give, with any of its extensions.
 inline constexpr size_t kLongestShotNameLength = sizeof "shot2147483647.jpg" - 1;
 

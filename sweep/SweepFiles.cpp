@@ -15,13 +15,7 @@ constexpr char kBitmapExtension[] = ".bmp";
 constexpr char kPngExtension[] = ".png";
 constexpr char kJpegExtension[] = ".jpg";
 
-bool EndsWithIgnoringAsciiCase(const std::string& name, const std::string& end) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return name.size() >= end.size() && std::equal(end.begin(), end.end(), name.end() - end.size(),
-                                                    [&](char a, char b) { return lower(a) == lower(b); });
-}
-
-bool IsPng(const Screenshot& screenshot) { return EndsWithIgnoringAsciiCase(screenshot.name, kPngExtension); }
+bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
 std::string PathOf(const Screenshot& screenshot) { return screenshot.folder + "\\" + screenshot.name; }
 
@@ -263,7 +257,8 @@ decltype(auto) WaitingForWriters(SweepRun& run, Open open) {
         // budget took 32 s); the performance counter keeps up.
         auto start = std::chrono::steady_clock::now();
         Sleep(static_cast<DWORD>(std::min(kStep, run.writerWaitLeft).count()));
-        run.writerWaitLeft -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        auto waited = std::chrono::steady_clock::now() - start;
+        run.writerWaitLeft -= std::chrono::duration_cast<std::chrono::milliseconds>(waited);
         if (!run.keepGoing()) throw StopRequested();
     }
 }
@@ -336,11 +331,10 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
         // as unreadable, and the player is told of it.
         if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
     });
-    // The patch's own folder: any name, no subfolder. The pattern also
-    // matches through short names (Shot0002.pngx is SHOT00~1.PNG).
+    // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
     ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
-        if (!IsFolder(entry) && EndsWithIgnoringAsciiCase(entry.cFileName, kPngExtension))
+        if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
     return screenshots;
@@ -396,12 +390,14 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
         std::string source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
-        // The source is open for reading: whatever else fails the copy is the
-        // output side's.
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
             if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
             DeleteOutputFile(path);  // what the copy stored of it goes
+            // Decided by the source: one that cannot be opened for reading
+            // now (deleted meanwhile, its drive gone) fails alone; otherwise
+            // the output side failed, and every later copy would too.
+            HoldAgainstWriters(source);
             throw OutputFileError("Cannot copy " + source);
         });
         FlushToDisk(temporary.path());

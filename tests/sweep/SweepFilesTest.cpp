@@ -2,9 +2,11 @@
 
 #include "sweep/SweepFiles.h"
 
+#include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TempDir.h"
@@ -287,7 +289,8 @@ TEST_F(PngSweep, ConvertAndMoveContinuesOneSequence) {
     EXPECT_EQ(run.report.done, 3);
     EXPECT_EQ(SortedNames(game.path()), std::vector<std::string>{"Screenshots"});
     EXPECT_TRUE(SortedNames(shots).empty());
-    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot5.jpg", "shot6.jpg", "shot7.jpg", "shot8.jpg"}));
+    EXPECT_EQ(SortedNames(target.path()),
+              (std::vector<std::string>{"shot5.jpg", "shot6.jpg", "shot7.jpg", "shot8.jpg"}));
     EXPECT_NEAR(MiddleRed(target.file("shot6.jpg")), 10, 4);
 }
 
@@ -508,6 +511,57 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
     EXPECT_TRUE(run.report.stayed.empty());
     EXPECT_EQ(run.report.done, 0);
     EXPECT_TRUE(SortedNames(target.path()).empty());
+}
+
+// ---------------------------------------------------------------------------
+// A copy that fails is decided by its source.
+
+enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
+CopyFault copyFault;
+std::string failingSource, takenTo;
+decltype(&CopyFileA) realCopy;
+
+BOOL WINAPI FailingCopy(LPCSTR source, LPCSTR copy, BOOL failIfExists) {
+    if (failingSource != source) return realCopy(source, copy, failIfExists);
+    // Another program moves it away: the sweep's own handle shares deleting.
+    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileA(source, takenTo.c_str());
+    SetLastError(copyFault == CopyFault::OutputSide ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// A source that another program took away while it was copied fails alone and
+// the move goes on; a copy that fails while its source is there is the
+// output side's failure and ends the move before the next screenshot, which
+// could still be written.
+TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
+    for (CopyFault fault : {CopyFault::SourceTakenAwayMeanwhile, CopyFault::OutputSide}) {
+        const bool outputSide = fault == CopyFault::OutputSide;
+        TempDir game, target;
+        const std::string later = ToString(BuildBmp24(Coloured(2)));
+        game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
+        game.write("shot0001.bmp", later);
+        copyFault = fault;
+        failingSource = game.file("shot0000.bmp");
+        takenTo = game.subfolder("elsewhere") + "\\shot0000.bmp";
+        ImportPatch patch("kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FailingCopy));
+        ASSERT_TRUE(patch.Applied());
+        realCopy = reinterpret_cast<decltype(&CopyFileA)>(patch.Original());
+        SweepRun run;
+        std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+
+        if (outputSide) {
+            EXPECT_THROW(MoveScreenshots(screenshots, target.path(), run), OutputFileError);
+        } else {
+            EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
+        }
+
+        EXPECT_TRUE(run.report.stayed.empty()) << outputSide;
+        EXPECT_EQ(run.report.done, outputSide ? 0 : 1);
+        EXPECT_EQ(SortedNames(target.path()),
+                  outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
+        EXPECT_EQ(FileExists(game.file("shot0001.bmp")), outputSide) << "the next screenshot";
+        if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+    }
 }
 
 }  // namespace
