@@ -83,9 +83,7 @@ bool LetSentMessagesThrough() {
 // the target folder too, when it is an existing folder, whatever the action.
 std::vector<std::string> FoldersWrittenTo(const std::string& GameFolder, const std::string& TargetFolder) {
     std::vector<std::string> folders = {GameFolder, ScreenshotsFolderOf(GameFolder)};
-    DWORD attributes = TargetFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(TargetFolder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        folders.push_back(TargetFolder);
+    if (IsValidTargetFolder(TargetFolder)) folders.push_back(TargetFolder);
     return folders;
 }
 
