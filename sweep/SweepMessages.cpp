@@ -24,6 +24,7 @@ const char* CauseWords(StayCause cause) {
         case StayCause::Undeletable: return "read-only or open in a viewer";
         case StayCause::Unreadable: return "cannot be read";
         case StayCause::OutputPathTooLong: return "the output folder's path is too long for it";
+        case StayCause::OutOfMemory: return "not enough memory for it now";
     }
     return "";
 }

@@ -23,6 +23,7 @@ const std::vector<StayedScreenshot> kEveryCause = {
     {"shot0004.bmp", StayCause::Undeletable},
     {"Screenshots\\Shot0005.png", StayCause::Unreadable},
     {"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
+    {"shot0007.bmp", StayCause::OutOfMemory},
 };
 
 struct MessageCase {
@@ -49,13 +50,14 @@ const MessageCase kCases[] = {
      "shot0010.bmp (not a bitmap or PNG)\r"
      "The other one was converted."},
     {"EveryCauseInItsWords", SweepAction::ConvertAndMove, kEveryCause, 12, false, false, kStayedCaption,
-     "6 screenshots could not be converted and stay where they are:\r"
+     "7 screenshots could not be converted and stay where they are:\r"
      "shot0001.bmp (not a bitmap or PNG)\r"
      "shot0002.bmp (too large for JPEG)\r"
      "Screenshots\\Shot0003.png (still open in another program)\r"
      "shot0004.bmp (read-only or open in a viewer)\r"
      "Screenshots\\Shot0005.png (cannot be read)\r"
      "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
+     "shot0007.bmp (not enough memory for it now)\r"
      "The other 12 were converted."},
     {"NoneMoved", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 0, false, false, kStayedCaption,
      "2 screenshots could not be moved and stay where they are:\r"
