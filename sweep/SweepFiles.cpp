@@ -2,10 +2,10 @@
 
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
+#include "imaging/FileCompleteness.h"
 #include "imaging/JpegEncoder.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 
 namespace {
@@ -110,9 +110,9 @@ void RequireRoomForOutputs(const std::string& folder) {
     if (!LeavesRoomForEveryShotName(folder)) throw OutputPathTooLong();
 }
 
-// Reads a file at any offset, a block at a time, for the leftover checks
-// below: none of them needs the whole file in memory.
-class FileReader {
+// A leftover, read where its checks ask: none of them needs the whole file in
+// memory.
+class FileReader final : public RandomAccessSource {
 public:
     explicit FileReader(const std::string& path)
         : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
@@ -121,10 +121,9 @@ public:
         if (opened_) size_ = static_cast<uint64_t>(size.QuadPart);
     }
     bool opened() const { return opened_; }
-    uint64_t size() const { return size_; }
+    uint64_t Size() const override { return size_; }
 
-    // Whether count bytes at offset were read into out.
-    bool ReadAt(uint64_t offset, uint8_t* out, size_t count) {
+    bool ReadAt(uint64_t offset, uint8_t* out, size_t count) override {
         if (offset > size_ || count > size_ - offset) return false;
         LARGE_INTEGER position;
         position.QuadPart = static_cast<LONGLONG>(offset);
@@ -133,89 +132,11 @@ public:
                ReadFile(file_.get(), out, static_cast<DWORD>(count), &got, nullptr) && got == count;
     }
 
-    // The byte at offset, through a block buffer; -1 past the end.
-    int ByteAt(uint64_t offset) {
-        if (offset < blockStart_ || offset >= blockStart_ + blockSize_) {
-            blockSize_ = static_cast<size_t>(std::min<uint64_t>(block_.size(), size_ - std::min(offset, size_)));
-            blockStart_ = offset;
-            if (blockSize_ == 0 || !ReadAt(offset, block_.data(), blockSize_)) {
-                blockSize_ = 0;
-                return -1;
-            }
-        }
-        return block_[offset - blockStart_];
-    }
-
 private:
     ScopedHandle file_;
     bool opened_ = false;
     uint64_t size_ = 0;
-    std::array<uint8_t, 64 * 1024> block_{};
-    uint64_t blockStart_ = 0;
-    size_t blockSize_ = 0;
 };
-
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
-}
-
-// A copied bitmap is complete when it is as long as its header says.
-bool IsCompleteBitmap(FileReader& file) {
-    constexpr size_t kFileHeaderSize = 14;
-    std::array<uint8_t, 6> header;
-    if (!file.ReadAt(0, header.data(), header.size())) return false;
-    uint32_t declaredSize = ReadLittleEndian32(header.data() + 2);
-    return declaredSize > kFileHeaderSize && file.size() >= declaredSize;
-}
-
-// A PNG is complete through its IEND chunk: each chunk's length leads to the
-// next.
-bool IsCompletePng(FileReader& file) {
-    constexpr uint64_t kSignatureSize = 8, kChunkFrame = 12;  // length, type, CRC
-    uint64_t offset = kSignatureSize;
-    std::array<uint8_t, 8> chunk;
-    while (file.ReadAt(offset, chunk.data(), chunk.size())) {
-        uint64_t end = offset + kChunkFrame + ReadBigEndian32(chunk.data());
-        if (end > file.size()) return false;
-        if (std::equal(chunk.begin() + 4, chunk.end(), "IEND")) return true;
-        offset = end;
-    }
-    return false;
-}
-
-// A JPEG is complete from its start marker to its end marker: the segments
-// are walked by their lengths, and the entropy-coded data after a start of
-// scan runs to the next marker that is neither a stuffed 0xFF nor a restart.
-bool IsCompleteJpeg(FileReader& file) {
-    uint64_t offset = 2;  // after SOI
-    for (;;) {
-        if (file.ByteAt(offset) != 0xFF) return false;
-        int marker = file.ByteAt(offset + 1);
-        while (marker == 0xFF) marker = file.ByteAt(++offset + 1);
-        if (marker < 0) return false;
-        if (marker == 0xD9) return true;  // EOI
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            offset += 2;
-            continue;
-        }
-        int high = file.ByteAt(offset + 2), low = file.ByteAt(offset + 3);
-        if (high < 0 || low < 0) return false;
-        offset += 2 + (uint64_t(high) << 8 | uint64_t(low));
-        if (marker != 0xDA) continue;  // not SOS
-        for (;; ++offset) {
-            int byte = file.ByteAt(offset);
-            if (byte < 0) return false;
-            if (byte != 0xFF) continue;
-            int next = file.ByteAt(offset + 1);
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
-            ++offset;
-        }
-    }
-}
 
 struct LeftoverCheck {
     bool read = false;                // else held or refused: it is left for a later sweep
@@ -226,15 +147,14 @@ struct LeftoverCheck {
 LeftoverCheck CheckLeftover(const std::string& path) {
     FileReader file(path);
     if (!file.opened()) return {};
-    std::array<uint8_t, 8> start{};
     const char* extension = nullptr;
-    constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    bool jpeg = file.ReadAt(0, start.data(), 2) && start[0] == 0xFF && start[1] == 0xD8;
-    bool bitmap = !jpeg && start[0] == 'B' && start[1] == 'M';
-    bool png = !jpeg && !bitmap && file.ReadAt(0, start.data(), start.size()) && start == kPngSignature;
-    if (jpeg && IsCompleteJpeg(file)) extension = kJpegExtension;
-    if (bitmap && IsCompleteBitmap(file)) extension = kBitmapExtension;
-    if (png && IsCompletePng(file)) extension = kPngExtension;
+    if (IsCompleteJpeg(file)) {
+        extension = kJpegExtension;
+    } else if (IsCompleteBitmap(file)) {
+        extension = kBitmapExtension;
+    } else if (IsCompletePng(file)) {
+        extension = kPngExtension;
+    }
     return {true, extension};
 }
 
