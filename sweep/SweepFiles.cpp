@@ -2,7 +2,6 @@
 
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
-#include "imaging/FileCompleteness.h"
 #include "imaging/JpegEncoder.h"
 
 #include <algorithm>
@@ -11,9 +10,6 @@
 namespace {
 
 constexpr char kScreenshotsFolderName[] = "Screenshots";
-constexpr char kBitmapExtension[] = ".bmp";
-constexpr char kPngExtension[] = ".png";
-constexpr char kJpegExtension[] = ".jpg";
 
 bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
@@ -41,19 +37,6 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
         if (write(path)) return ScopedNewFile(path);
     }
     throw OutputFileError("Each temporary name in " + folder + " is taken");
-}
-
-// Gives the finished file the next free shot name by a rename that never
-// replaces a file; a name taken meanwhile means a fresh scan.
-std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
-                                 ShotNumbering& numbering) {
-    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string shotPath = numbering.NextPath(folder, extension);
-        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
-        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
-        numbering.Rescan(folder, extension);
-    }
-    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
 }
 
 std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension,
@@ -108,54 +91,6 @@ struct OutputPathTooLong {};
 
 void RequireRoomForOutputs(const std::string& folder) {
     if (!LeavesRoomForEveryShotName(folder)) throw OutputPathTooLong();
-}
-
-// A leftover, read where its checks ask: none of them needs the whole file in
-// memory.
-class FileReader final : public RandomAccessSource {
-public:
-    explicit FileReader(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
-        LARGE_INTEGER size;
-        opened_ = file_ && GetFileSizeEx(file_.get(), &size);
-        if (opened_) size_ = static_cast<uint64_t>(size.QuadPart);
-    }
-    bool opened() const { return opened_; }
-    uint64_t Size() const override { return size_; }
-
-    bool ReadAt(uint64_t offset, uint8_t* out, size_t count) override {
-        if (offset > size_ || count > size_ - offset) return false;
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        DWORD got = 0;
-        return SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) &&
-               ReadFile(file_.get(), out, static_cast<DWORD>(count), &got, nullptr) && got == count;
-    }
-
-private:
-    ScopedHandle file_;
-    bool opened_ = false;
-    uint64_t size_ = 0;
-};
-
-struct LeftoverCheck {
-    bool read = false;                // else held or refused: it is left for a later sweep
-    const char* extension = nullptr;  // of a complete output, by its signature
-};
-
-// An empty leftover, one cut short or a stranger has no extension.
-LeftoverCheck CheckLeftover(const std::string& path) {
-    FileReader file(path);
-    if (!file.opened()) return {};
-    const char* extension = nullptr;
-    if (IsCompleteJpeg(file)) {
-        extension = kJpegExtension;
-    } else if (IsCompleteBitmap(file)) {
-        extension = kBitmapExtension;
-    } else if (IsCompletePng(file)) {
-        extension = kPngExtension;
-    }
-    return {true, extension};
 }
 
 // The sweep asked to stop while it waited for a writer: the screenshot in
@@ -239,6 +174,19 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
 
 }  // namespace
 
+// Gives the finished file the next free shot name by a rename that never
+// replaces a file; a name taken meanwhile means a fresh scan.
+std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
+                                 ShotNumbering& numbering) {
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string shotPath = numbering.NextPath(folder, extension);
+        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
+        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
+        numbering.Rescan(folder, extension);
+    }
+    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
+}
+
 std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFolder + "\\" + kScreenshotsFolderName; }
 
 // Every name is taken before the first is handled: a moved shot<N>.bmp
@@ -258,32 +206,6 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
     return screenshots;
-}
-
-// A killed copy's temporary may be the only copy of its screenshot: on a
-// drive without a journal a rename is not ordered on the disk against the
-// source's delete, so a power cut can keep the temporary and lose the
-// source. One that is complete is published like any output (if its source
-// is still there, that is the one duplicate a kill may leave); only one cut
-// short goes. A 0-byte one cannot tell and goes: what it stood for is empty.
-void RecoverLeftovers(const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        std::vector<std::string> leftovers;
-        ForEachFound(folder + "\\" + TemporaryPattern(), [&](const WIN32_FIND_DATAA& entry) {
-            if (!IsFolder(entry) && IsTemporaryName(entry.cFileName)) leftovers.push_back(entry.cFileName);
-        });
-        ShotNumbering numbering;
-        for (const std::string& name : leftovers) {
-            std::string path = folder + "\\" + name;
-            LeftoverCheck check = CheckLeftover(path);
-            if (!check.read) continue;
-            if (check.extension) {
-                RenameToNextShotName(path, folder, check.extension, numbering);
-            } else {
-                DeleteOutputFile(path);
-            }
-        }
-    }
 }
 
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
