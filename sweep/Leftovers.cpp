@@ -2,6 +2,7 @@
 
 #include "base/ScopedWin.h"
 #include "imaging/FileCompleteness.h"
+#include "imaging/OutputFiles.h"
 #include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
 

@@ -3,6 +3,7 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/OutputFiles.h"
 
 #include <algorithm>
 #include <span>
