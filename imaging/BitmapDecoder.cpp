@@ -214,6 +214,9 @@ bool CanDecode(const Format& format) {
     }
 }
 
+// A stored row, filled up to a multiple of 4 bytes.
+uint64_t RowBytes(uint32_t width, uint16_t bitsPerPixel) { return (uint64_t{width} * bitsPerPixel + 31) / 32 * 4; }
+
 // The most picture bytes one byte of the pixel array can fill: a run of 255
 // pixels takes two bytes in RLE, an uncompressed pixel bitsPerPixel bits.
 uint64_t PictureBytesPerPixelByte(const Format& format) {
@@ -373,7 +376,7 @@ void DecodeUnpadded24Bit(PixelData& data, Picture& picture) {
 }
 
 void DecodeUncompressed(PixelData& data, const Format& format, const ColourTable& table, Picture& picture) {
-    uint64_t rowBytes = (uint64_t{picture.width()} * format.bitsPerPixel + 31) / 32 * 4;
+    uint64_t rowBytes = RowBytes(picture.width(), format.bitsPerPixel);
     if (format.bitsPerPixel == 24 && rowBytes == picture.RowBytes()) return DecodeUnpadded24Bit(data, picture);
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (uint64_t y = 0; y < picture.height(); ++y) {
@@ -439,32 +442,61 @@ void DecodeRunLength(PixelData& data, const Format& format, const ColourTable& t
     }
 }
 
-}  // namespace
+// What the decoder reads before the pixels, and how many pixel bytes after.
+struct Layout {
+    Format format;
+    ColourTable table{};
+    uint32_t width = 0;
+    uint32_t height = 0;  // either size 0: the empty picture, with no pixels read
+    uint64_t pixelArrayLength = 0;
+};
 
-void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
-    Reader reader(source);
-
+// From the file header up to the pixel array; none for no data at all.
+std::optional<Layout> ReadLayout(Reader& reader) {
     uint8_t fileHeader[14];
     size_t got = reader.ReadUpTo(fileHeader, sizeof fileHeader);
-    if (got == 0) return SetEmpty(bitmap);
+    if (got == 0) return std::nullopt;
     if (got < sizeof fileHeader) Fail(kStreamReadError);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Fail(kNotValid);
 
-    Format format = ReadHeader(reader);
+    Layout layout;
+    Format& format = layout.format;
+    format = ReadHeader(reader);
     if (format.planes != 1) Fail(kNotValid);
     ReadMasksAfterInfoHeader(reader, format);
-    ColourTable table = ReadColourTable(reader, format);
+    layout.table = ReadColourTable(reader, format);
     if (!CanDecode(format) || format.width < 0) Fail(kNotValid);
 
-    const auto width = static_cast<uint32_t>(format.width);
-    const auto height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
-    // Either size 0 is the empty picture, as a 0-byte file gives.
-    if (width == 0 || height == 0) return SetEmpty(bitmap);
+    layout.width = static_cast<uint32_t>(format.width);
+    layout.height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
+    if (layout.width == 0 || layout.height == 0) return layout;
+    layout.pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
+                                  ? format.pixelArraySize
+                                  : SaturatingMultiply(RowBytes(layout.width, format.bitsPerPixel), layout.height);
+    return layout;
+}
 
-    uint64_t rowBytes = (uint64_t{width} * format.bitsPerPixel + 31) / 32 * 4;
-    uint64_t pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
-                                    ? format.pixelArraySize
-                                    : SaturatingMultiply(rowBytes, height);
+}  // namespace
+
+uint64_t BitmapFileLengthNeeded(ByteSource& source) {
+    const uint64_t length = source.Remaining();
+    Reader reader(source);
+    std::optional<Layout> layout = ReadLayout(reader);
+    if (!layout) return 0;
+    return SaturatingAdd(length - reader.Remaining(), layout->pixelArrayLength);
+}
+
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
+    Reader reader(source);
+    std::optional<Layout> layout = ReadLayout(reader);
+    // Either size 0 is the empty picture, as a 0-byte file gives.
+    if (!layout || layout->width == 0 || layout->height == 0) return SetEmpty(bitmap);
+    const Format& format = layout->format;
+    const ColourTable& table = layout->table;
+    const uint32_t width = layout->width;
+    const uint32_t height = layout->height;
+    const uint64_t pixelArrayLength = layout->pixelArrayLength;
+
     uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
     CheckDeclaredPicture(width, height, supplied, PictureBytesPerPixelByte(format), kNotValid);
     SizePicture(bitmap, width, height, kNotValid);
