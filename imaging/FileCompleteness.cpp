@@ -1,5 +1,6 @@
 #include "imaging/FileCompleteness.h"
 
+#include "imaging/BitmapDecoder.h"
 #include "imaging/ByteOrder.h"
 
 #include <algorithm>
@@ -33,6 +34,25 @@ private:
     std::vector<uint8_t> block_;
     uint64_t blockStart_ = 0;
     size_t blockSize_ = 0;
+};
+
+// The bitmap decoder's view of a file: its bytes in order from the start.
+class BytesInOrder final : public ByteSource {
+public:
+    explicit BytesInOrder(RandomAccessSource& file) : file_(file) {}
+
+    size_t Read(uint8_t* buffer, size_t count) override {
+        const auto piece = static_cast<size_t>(std::min<uint64_t>(count, Remaining()));
+        if (!file_.ReadAt(position_, buffer, piece)) throw ImagingError("Stream read error");
+        position_ += piece;
+        return piece;
+    }
+
+    uint64_t Remaining() const override { return file_.Size() - position_; }
+
+private:
+    RandomAccessSource& file_;
+    uint64_t position_ = 0;
 };
 
 constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -84,10 +104,13 @@ bool IsCompletePng(RandomAccessSource& file) {
 }
 
 bool IsCompleteBitmap(RandomAccessSource& file) {
-    constexpr size_t kFileHeaderSize = 14;
-    std::array<uint8_t, 6> header;
-    if (!file.ReadAt(0, header.data(), header.size())) return false;
-    if (header[0] != 'B' || header[1] != 'M') return false;
-    uint32_t declaredSize = ReadLittleEndian32(header.data() + 2);
-    return declaredSize > kFileHeaderSize && file.Size() >= declaredSize;
+    std::array<uint8_t, 2> type;
+    if (!file.ReadAt(0, type.data(), type.size()) || type[0] != 'B' || type[1] != 'M') return false;
+    BytesInOrder bytes(file);
+    try {
+        return file.Size() >= BitmapFileLengthNeeded(bytes);
+    } catch (const ImagingError&) {
+        // Cut short inside its headers, or no bitmap the decoder reads.
+        return false;
+    }
 }

@@ -27,5 +27,7 @@ bool IsCompleteJpeg(RandomAccessSource& file);
 // Through its IEND chunk: each chunk's length leads to the next.
 bool IsCompletePng(RandomAccessSource& file);
 
-// As long as its file header says.
+// As long as the bitmap decoder reads it (BitmapFileLengthNeeded in
+// BitmapDecoder.h), whatever its file header's size field says; one that the
+// decoder refuses is not.
 bool IsCompleteBitmap(RandomAccessSource& file);

@@ -6,6 +6,9 @@
 #include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // A leftover, read where its checks ask: none of them needs the whole file in
@@ -36,9 +39,24 @@ private:
     uint64_t size_ = 0;
 };
 
+// A power cut before a file reached the disk can leave it at its full
+// length, its end never written: whole sectors of zeros up to the end. A JPEG
+// or PNG so cut lacks its end marker and is not complete; a bitmap has no end
+// marker, and zeros at its end may as well be black pixels (the last row
+// stored is the top one). Such a leftover may be cut short or the only copy of
+// a screenshot, so it stays as it is. An end that cannot be read counts too.
+bool EndMayBeUnwritten(RandomAccessSource& file) {
+    constexpr uint64_t kSectorSize = 512;
+    const uint64_t size = file.Size();
+    const auto count = static_cast<size_t>(size % kSectorSize != 0 ? size % kSectorSize : std::min(size, kSectorSize));
+    std::array<uint8_t, kSectorSize> lastSector;
+    if (!file.ReadAt(size - count, lastSector.data(), count)) return true;
+    return std::all_of(lastSector.begin(), lastSector.begin() + count, [](uint8_t byte) { return byte == 0; });
+}
+
 struct LeftoverCheck {
-    bool read = false;                // else held or refused: it is left for a later sweep
-    const char* extension = nullptr;  // of a complete output, by its signature
+    bool stays = true;                // held or refused, or not to be told cut from whole: for a later sweep
+    const char* extension = nullptr;  // of a complete output, by its signature; none: it goes
 };
 
 // An empty leftover, one cut short or a stranger has no extension.
@@ -53,7 +71,8 @@ LeftoverCheck CheckLeftover(const std::string& path) {
     } else if (IsCompletePng(file)) {
         extension = kPngExtension;
     }
-    return {true, extension};
+    if (extension && EndMayBeUnwritten(file)) return {};
+    return {false, extension};
 }
 
 }  // namespace
@@ -63,7 +82,8 @@ LeftoverCheck CheckLeftover(const std::string& path) {
 // source's delete, so a power cut can keep the temporary and lose the
 // source. One that is complete is published like any output (if its source
 // is still there, that is the one duplicate a kill may leave); only one cut
-// short goes. A 0-byte one cannot tell and goes: what it stood for is empty.
+// short goes, and one that may be either stays as it is. A 0-byte one cannot
+// tell and goes: what it stood for is empty.
 void RecoverLeftovers(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::vector<std::string> leftovers;
@@ -75,7 +95,7 @@ void RecoverLeftovers(const std::vector<std::string>& folders) {
         for (const std::string& name : leftovers) {
             std::string path = folder + "\\" + name;
             LeftoverCheck check = CheckLeftover(path);
-            if (!check.read) continue;
+            if (check.stays) continue;
             if (check.extension) {
                 RenameToNextShotName(path, folder, check.extension, numbering);
             } else {
