@@ -1,6 +1,7 @@
 #include "sweep/Leftovers.h"
 
 #include "base/ScopedWin.h"
+#include "imaging/BitmapFile.h"
 #include "imaging/FileCompleteness.h"
 #include "imaging/OutputFiles.h"
 #include "sweep/ShotNames.h"
@@ -96,10 +97,17 @@ void RecoverLeftovers(const std::vector<std::string>& folders) {
             std::string path = folder + "\\" + name;
             LeftoverCheck check = CheckLeftover(path);
             if (check.stays) continue;
-            if (check.extension) {
-                RenameToNextShotName(path, folder, check.extension, numbering);
-            } else {
+            if (!check.extension) {
                 DeleteOutputFile(path);
+                continue;
+            }
+            try {
+                RenameToNextShotName(path, folder, check.extension, numbering);
+            } catch (const OutputFileError&) {
+                // Held by another program that lets it be read, not renamed
+                // (a sync client, a scanner): left for a later sweep, like
+                // one held against reading. Its number is free again.
+                numbering.Rescan(folder, check.extension);
             }
         }
     }

@@ -8,5 +8,6 @@
 // What killed copies left in these folders under the program's temporary
 // names: complete ones get the next shot name, incomplete ones go, and one
 // whose end may never have been written (a bitmap ending in a sector of
-// zeros) stays as it is. Folders that do not exist are skipped.
+// zeros) stays as it is, as does one that another program holds. Folders
+// that do not exist are skipped.
 void RecoverLeftovers(const std::vector<std::string>& folders);

@@ -2,6 +2,7 @@
 
 #include "sweep/Leftovers.h"
 
+#include "base/ScopedWin.h"
 #include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
@@ -174,6 +175,29 @@ TEST(RecoverLeftovers, JpegAndPngWithTheirLastSectorUnwrittenGo) {
         RecoverLeftovers({folder.path()});
         EXPECT_EQ(SortedNames(folder.path()), std::vector<std::string>{});
     }
+}
+
+// Another program (a sync client, a scanner) holds a complete leftover open
+// for reading and lets others only read it: it cannot be renamed now, so it
+// stays for a later sweep, which gives it its name; the leftovers after it
+// get theirs meanwhile, the first number free.
+TEST(RecoverLeftovers, HeldOneStaysForALaterSweepAndTheRestAreRecovered) {
+    TempDir game, target;
+    const std::string jpeg = SmallJpeg();
+    game.write(TemporaryName(0), jpeg);
+    game.write(TemporaryName(1), jpeg);
+    target.write(TemporaryName(0), jpeg);
+    {
+        ScopedHandle holder(CreateFileA(game.file(TemporaryName(0)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_NO_THROW(RecoverLeftovers({game.path(), target.path()}));
+        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"shot1.jpg", TemporaryName(0)}));
+        EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.jpg"});
+    }
+    RecoverLeftovers({game.path(), target.path()});
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+    EXPECT_EQ(ReadWholeFile(game.file("shot2.jpg")), jpeg);
 }
 
 // Every folder given is looked in, a missing one is skipped, and only the
