@@ -2,6 +2,7 @@
 
 #include "bench/Files.h"
 #include "bench/Timing.h"
+#include "sweep/Leftovers.h"
 #include "sweep/SweepFiles.h"
 
 #include <cstdio>

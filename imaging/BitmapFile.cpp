@@ -3,6 +3,7 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
+#include "imaging/OutputFiles.h"
 #include "imaging/PngDecoder.h"
 
 #include <span>

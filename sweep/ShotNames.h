@@ -5,6 +5,11 @@
 #include <map>
 #include <string>
 
+// The extensions of the screenshots and the outputs, as the program writes them.
+inline constexpr char kBitmapExtension[] = ".bmp";
+inline constexpr char kPngExtension[] = ".png";
+inline constexpr char kJpegExtension[] = ".jpg";
+
 // Whether a long name is a shot file of that extension as a player reads it:
 // "shot" at the start and the extension at the end, in any case. The search
 // pattern alone also matches through 8.3 short names (shot0005.bmp_old is

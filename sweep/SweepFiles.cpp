@@ -3,17 +3,14 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/OutputFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 
 namespace {
 
 constexpr char kScreenshotsFolderName[] = "Screenshots";
-constexpr char kBitmapExtension[] = ".bmp";
-constexpr char kPngExtension[] = ".png";
-constexpr char kJpegExtension[] = ".jpg";
 
 bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
@@ -41,19 +38,6 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
         if (write(path)) return ScopedNewFile(path);
     }
     throw OutputFileError("Each temporary name in " + folder + " is taken");
-}
-
-// Gives the finished file the next free shot name by a rename that never
-// replaces a file; a name taken meanwhile means a fresh scan.
-std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
-                                 ShotNumbering& numbering) {
-    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string shotPath = numbering.NextPath(folder, extension);
-        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
-        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
-        numbering.Rescan(folder, extension);
-    }
-    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
 }
 
 std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension,
@@ -108,134 +92,6 @@ struct OutputPathTooLong {};
 
 void RequireRoomForOutputs(const std::string& folder) {
     if (!LeavesRoomForEveryShotName(folder)) throw OutputPathTooLong();
-}
-
-// Reads a file at any offset, a block at a time, for the leftover checks
-// below: none of them needs the whole file in memory.
-class FileReader {
-public:
-    explicit FileReader(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
-        LARGE_INTEGER size;
-        opened_ = file_ && GetFileSizeEx(file_.get(), &size);
-        if (opened_) size_ = static_cast<uint64_t>(size.QuadPart);
-    }
-    bool opened() const { return opened_; }
-    uint64_t size() const { return size_; }
-
-    // Whether count bytes at offset were read into out.
-    bool ReadAt(uint64_t offset, uint8_t* out, size_t count) {
-        if (offset > size_ || count > size_ - offset) return false;
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        DWORD got = 0;
-        return SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) &&
-               ReadFile(file_.get(), out, static_cast<DWORD>(count), &got, nullptr) && got == count;
-    }
-
-    // The byte at offset, through a block buffer; -1 past the end.
-    int ByteAt(uint64_t offset) {
-        if (offset < blockStart_ || offset >= blockStart_ + blockSize_) {
-            blockSize_ = static_cast<size_t>(std::min<uint64_t>(block_.size(), size_ - std::min(offset, size_)));
-            blockStart_ = offset;
-            if (blockSize_ == 0 || !ReadAt(offset, block_.data(), blockSize_)) {
-                blockSize_ = 0;
-                return -1;
-            }
-        }
-        return block_[offset - blockStart_];
-    }
-
-private:
-    ScopedHandle file_;
-    bool opened_ = false;
-    uint64_t size_ = 0;
-    std::array<uint8_t, 64 * 1024> block_{};
-    uint64_t blockStart_ = 0;
-    size_t blockSize_ = 0;
-};
-
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
-}
-
-// A copied bitmap is complete when it is as long as its header says.
-bool IsCompleteBitmap(FileReader& file) {
-    constexpr size_t kFileHeaderSize = 14;
-    std::array<uint8_t, 6> header;
-    if (!file.ReadAt(0, header.data(), header.size())) return false;
-    uint32_t declaredSize = ReadLittleEndian32(header.data() + 2);
-    return declaredSize > kFileHeaderSize && file.size() >= declaredSize;
-}
-
-// A PNG is complete through its IEND chunk: each chunk's length leads to the
-// next.
-bool IsCompletePng(FileReader& file) {
-    constexpr uint64_t kSignatureSize = 8, kChunkFrame = 12;  // length, type, CRC
-    uint64_t offset = kSignatureSize;
-    std::array<uint8_t, 8> chunk;
-    while (file.ReadAt(offset, chunk.data(), chunk.size())) {
-        uint64_t end = offset + kChunkFrame + ReadBigEndian32(chunk.data());
-        if (end > file.size()) return false;
-        if (std::equal(chunk.begin() + 4, chunk.end(), "IEND")) return true;
-        offset = end;
-    }
-    return false;
-}
-
-// A JPEG is complete from its start marker to its end marker: the segments
-// are walked by their lengths, and the entropy-coded data after a start of
-// scan runs to the next marker that is neither a stuffed 0xFF nor a restart.
-bool IsCompleteJpeg(FileReader& file) {
-    uint64_t offset = 2;  // after SOI
-    for (;;) {
-        if (file.ByteAt(offset) != 0xFF) return false;
-        int marker = file.ByteAt(offset + 1);
-        while (marker == 0xFF) marker = file.ByteAt(++offset + 1);
-        if (marker < 0) return false;
-        if (marker == 0xD9) return true;  // EOI
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            offset += 2;
-            continue;
-        }
-        int high = file.ByteAt(offset + 2), low = file.ByteAt(offset + 3);
-        if (high < 0 || low < 0) return false;
-        offset += 2 + (uint64_t(high) << 8 | uint64_t(low));
-        if (marker != 0xDA) continue;  // not SOS
-        for (;; ++offset) {
-            int byte = file.ByteAt(offset);
-            if (byte < 0) return false;
-            if (byte != 0xFF) continue;
-            int next = file.ByteAt(offset + 1);
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
-            ++offset;
-        }
-    }
-}
-
-struct LeftoverCheck {
-    bool read = false;                // else held or refused: it is left for a later sweep
-    const char* extension = nullptr;  // of a complete output, by its signature
-};
-
-// An empty leftover, one cut short or a stranger has no extension.
-LeftoverCheck CheckLeftover(const std::string& path) {
-    FileReader file(path);
-    if (!file.opened()) return {};
-    std::array<uint8_t, 8> start{};
-    const char* extension = nullptr;
-    constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    bool jpeg = file.ReadAt(0, start.data(), 2) && start[0] == 0xFF && start[1] == 0xD8;
-    bool bitmap = !jpeg && start[0] == 'B' && start[1] == 'M';
-    bool png = !jpeg && !bitmap && file.ReadAt(0, start.data(), start.size()) && start == kPngSignature;
-    if (jpeg && IsCompleteJpeg(file)) extension = kJpegExtension;
-    if (bitmap && IsCompleteBitmap(file)) extension = kBitmapExtension;
-    if (png && IsCompletePng(file)) extension = kPngExtension;
-    return {true, extension};
 }
 
 // The sweep asked to stop while it waited for a writer: the screenshot in
@@ -321,6 +177,19 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
 
 }  // namespace
 
+// Gives the finished file the next free shot name by a rename that never
+// replaces a file; a name taken meanwhile means a fresh scan.
+std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
+                                 ShotNumbering& numbering) {
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string shotPath = numbering.NextPath(folder, extension);
+        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
+        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
+        numbering.Rescan(folder, extension);
+    }
+    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
+}
+
 std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFolder + "\\" + kScreenshotsFolderName; }
 
 // Every name is taken before the first is handled: a moved shot<N>.bmp
@@ -340,32 +209,6 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
     return screenshots;
-}
-
-// A killed copy's temporary may be the only copy of its screenshot: on a
-// drive without a journal a rename is not ordered on the disk against the
-// source's delete, so a power cut can keep the temporary and lose the
-// source. One that is complete is published like any output (if its source
-// is still there, that is the one duplicate a kill may leave); only one cut
-// short goes. A 0-byte one cannot tell and goes: what it stood for is empty.
-void RecoverLeftovers(const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        std::vector<std::string> leftovers;
-        ForEachFound(folder + "\\" + TemporaryPattern(), [&](const WIN32_FIND_DATAA& entry) {
-            if (!IsFolder(entry) && IsTemporaryName(entry.cFileName)) leftovers.push_back(entry.cFileName);
-        });
-        ShotNumbering numbering;
-        for (const std::string& name : leftovers) {
-            std::string path = folder + "\\" + name;
-            LeftoverCheck check = CheckLeftover(path);
-            if (!check.read) continue;
-            if (check.extension) {
-                RenameToNextShotName(path, folder, check.extension, numbering);
-            } else {
-                DeleteOutputFile(path);
-            }
-        }
-    }
 }
 
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,

@@ -73,10 +73,11 @@ struct Screenshot {
 // folder (*.png by their long names); none from a folder that is missing.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder);
 
-// What killed copies left in these folders under the program's temporary
-// names: complete ones get the next shot name, incomplete ones go. Folders
-// that do not exist are skipped.
-void RecoverLeftovers(const std::vector<std::string>& folders);
+// Renames the file at path to the next free shot<N><extension> of numbering
+// in folder, never replacing a file, and returns its new path; a failure
+// other than a name taken throws OutputFileError (imaging/BitmapFile.h).
+std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
+                                 ShotNumbering& numbering);
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a

@@ -1,4 +1,5 @@
 #include "sweep/FolderChecks.h"
+#include "sweep/Leftovers.h"
 #include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepLock.h"
