@@ -66,7 +66,7 @@ public:
     NOTIFYICONDATAA TrayIconData{};
     bool FirstRun = false;
     bool GameWasRunning = false;
-    // Set while a sweep runs (ui/TimerTimer.cpp): the tray and the timer do
+    // Set while a sweep runs (ui/GameWatch.cpp): the tray and the timer do
     // nothing then.
     bool Sweeping = false;
 
