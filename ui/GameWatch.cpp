@@ -1,6 +1,5 @@
 // TimerTimer: the game watch, and the form's side of the sweep it starts.
 
-#include "sweep/ShotNames.h"
 #include "sweep/Sweep.h"
 #include "ui/FrmQuillmere.h"
 
@@ -81,11 +80,6 @@ SweepAction TFrmQuillmere::ChosenAction() {
     if (RadButCopySreenshots.Checked()) return SweepAction::MoveUnconverted;
     if (RadButDisabled.Checked()) return SweepAction::DoNothing;
     return SweepAction::NoneChosen;
-}
-
-// The form's name for the numbering, whose home (and tests) are NextShotPath's in sweep/ShotNames.
-std::string TFrmQuillmere::NextShotFileName(const std::string& Folder, const std::string& Extension) {
-    return NextShotPath(Folder, Extension);
 }
 
 void TFrmQuillmere::TimerTimer(TObject*) {
