@@ -6,6 +6,23 @@ namespace {
 
 constexpr char kWarningCaption[] = "Warning";
 constexpr char kStayedCaption[] = "Quillmere";
+constexpr char kGameFolderMessage[] =
+    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+constexpr char kGameFolderTooLongMessage[] =
+    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+constexpr char kTargetFolderMessage[] =
+    "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetFolderTooLongMessage[] =
+    "The Copy Screenshots to folder's path is longer than 240 characters!\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsGameFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder itself!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
+constexpr char kTargetIsScreenshotsFolderMessage[] =
+    "The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
+    "Screenshots moved there unconverted would be moved again after every game.\r"
+    "Please respecify a valid Copy To Screenshot directory!";
 constexpr char kConversionMessage[] =
     "An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
     "that file isn't in use!";
@@ -15,6 +32,19 @@ constexpr char kMoveMessage[] =
 
 // More names would make a box taller than the screen.
 constexpr size_t kNamesShown = 10;
+
+const char* FolderWords(InvalidFolder invalid) {
+    switch (invalid) {
+        case InvalidFolder::GameFolder: return kGameFolderMessage;
+        case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongMessage;
+        case InvalidFolder::TargetFolder: return kTargetFolderMessage;
+        case InvalidFolder::TargetFolderTooLong: return kTargetFolderTooLongMessage;
+        case InvalidFolder::TargetIsGameFolder: return kTargetIsGameFolderMessage;
+        case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderMessage;
+        case InvalidFolder::None: break;
+    }
+    return "";
+}
 
 const char* CauseWords(StayCause cause) {
     switch (cause) {
@@ -59,3 +89,5 @@ std::optional<SweepMessage> SweepEndMessage(SweepAction action, const SweepRepor
     if (report.done > 1) text += "\rThe other " + std::to_string(report.done) + " were " + verb + ".";
     return SweepMessage{text, kStayedCaption};
 }
+
+SweepMessage FolderWarning(InvalidFolder invalid) { return {FolderWords(invalid), kWarningCaption}; }
