@@ -2,7 +2,8 @@
 // The file work of a sweep, on plain values. Each output is written under a
 // temporary name of the program's own, flushed, and only then renamed to the
 // next shot name that is still free, so that a copy killed mid-sweep leaves
-// no shot file cut short; no output replaces a file. A screenshot whose own
+// no shot file cut short (a move on the source's own volume is that rename
+// alone); no output replaces a file. A screenshot whose own
 // source fails stays where it is, with its cause in the report, and the
 // sweep goes on; a failure of the output side raises an OutputFileError
 // (imaging/BitmapFile.h) and ends the work there. A listed screenshot that
@@ -22,7 +23,7 @@ enum class StayCause {
     NotAPicture,        // not a bitmap or PNG that can be decoded (a 0-byte .png, text named .png, a damaged file)
     TooLargeForJpeg,    // wider or taller than JPEG allows, or its declared picture is over the size guard
     StillBeingWritten,  // another program still held it open for writing when the sweep's wait ran out
-    Undeletable,        // read-only or open in a viewer: its output was taken back
+    Undeletable,        // read-only, held open by another program or on a disk that keeps it: it has no output
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
 };
@@ -83,7 +84,8 @@ void RecoverLeftovers(const std::vector<std::string>& folders);
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 
-// Each screenshot copied unchanged to the next free shot<N> of its own
-// extension (in lower case) in targetFolder, its source deleted once the
-// copy is on the disk. Nothing is decoded.
+// Each screenshot moved unchanged to the next free shot<N> of its own
+// extension (in lower case) in targetFolder: renamed there on its own
+// volume, else copied, and its source deleted once the copy is on the disk.
+// Nothing is decoded.
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run);
