@@ -467,6 +467,8 @@ struct HolderCase {
     bool handled;         // else it stays as undeletable
 };
 
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
 class HeldScreenshotTest : public testing::TestWithParam<HolderCase> {};
 
 // Whatever the holder shares, the screenshot ends once, while it is held and
