@@ -453,7 +453,8 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
         std::string source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
-        // It would stay on another volume, where its delete is refused.
+        // A rename would take a read-only source along; it stays, as it does
+        // where its delete is refused (another volume, converting).
         if (IsReadOnly(noWriters.get())) return false;
         // On the source's own volume a move is a rename, under the hold:
         // atomic, so that a kill leaves the screenshot in one place, and its
