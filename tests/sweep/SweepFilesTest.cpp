@@ -406,7 +406,8 @@ const StayCase kStayCases[] = {
     // A rename would move it while it is still written.
     {"HeldByAWriterSharingDeleteMove", true, "shot0001.bmp",
      [](TempDir& g) {
-         return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1))), FILE_SHARE_READ | FILE_SHARE_DELETE);
+         return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1))),
+                               FILE_SHARE_READ | FILE_SHARE_DELETE);
      },
      StayCause::StillBeingWritten},
     {"ReadOnlyConvert", false, "Screenshots\\Shot0001.png",
