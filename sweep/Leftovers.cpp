@@ -101,14 +101,10 @@ void RecoverLeftovers(const std::vector<std::string>& folders) {
                 DeleteOutputFile(path);
                 continue;
             }
-            try {
-                RenameToNextShotName(path, folder, check.extension, numbering);
-            } catch (const OutputFileError&) {
-                // Held by another program that lets it be read, not renamed
-                // (a sync client, a scanner): left for a later sweep, like
-                // one held against reading. Its number is free again.
-                numbering.Rescan(folder, check.extension);
-            }
+            // One that another program lets be read but not renamed (a sync
+            // client, a scanner) is left for a later sweep, like one held
+            // against reading.
+            TryRenameToNextShotName(path, folder, check.extension, numbering);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,13 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
     throw OutputFileError("Each temporary name in " + folder + " is taken");
 }
 
+std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
+                                 ShotNumbering& numbering) {
+    std::optional<std::string> shotPath = TryRenameToNextShotName(path, folder, extension, numbering);
+    if (!shotPath) throw OutputFileError("Cannot rename " + path + " into " + folder);
+    return *shotPath;
+}
+
 std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension,
                                      ShotNumbering& numbering) {
     std::string path = RenameToNextShotName(temporary.path(), folder, extension, numbering);
@@ -52,16 +60,65 @@ bool Vanished(const std::string& path) {
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// A source that cannot be deleted (read-only, held open by a viewer) would be
-// handled again at every sweep, each time with one more output: its output
-// goes again and the screenshot stays. Under Wine, on a read-only mount or
-// for an immutable file, DeleteFileA reports success and the file stays, so
-// a reported delete is checked. Returns whether the screenshot is done.
-bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& output, SweepRun& run,
+bool IsReadOnly(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(file, &information) && information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+}
+
+// After its delete was set and its handle closed, whether a source is gone or
+// going. Under Wine its name stays in two cases: the file system refused the
+// unlink at the close though the delete was reported set (a read-only mount,
+// an immutable file), or another program has it open for its attributes
+// alone, which no sharing refuses, and the delete waits for that handle.
+// Only the first refuses a write too; any other doubt keeps both copies.
+// Windows hides a file whose delete is pending at once.
+bool GoneOrGoing(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedHandle writable(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    return writable || GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// A source that cannot be deleted (read-only, held open by another program)
+// would be handled again at every sweep, each time with one more output, so
+// it stays without one. It is opened for deleting, sharing nothing, before
+// its output is published, so that any other program's handle refuses it
+// whatever that one shares: a viewer that shares deleting would otherwise
+// keep the file, its delete only pending, while its output went, and take
+// both away when it closed. A kill before the delete leaves the one
+// duplicate; a kill after it closes the handle, and the delete happens.
+class SourceToDelete {
+public:
+    explicit SourceToDelete(std::string path)
+        : path_(std::move(path)),
+          handle_(CreateFileA(path_.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          vanished_(!handle_ && Vanished(path_)),
+          refused_(!vanished_ && (!handle_ || IsReadOnly(handle_.get()))) {}
+
+    // It stays, and its output is not to be published.
+    bool refused() const { return refused_; }
+
+    // Whether it is gone or going; false: it stays, and its output is to go.
+    bool Delete() {
+        if (vanished_) return true;
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition))
+            return false;
+        handle_.reset();
+        return GoneOrGoing(path_);
+    }
+
+private:
+    std::string path_;
+    ScopedHandle handle_;
+    bool vanished_;
+    bool refused_;
+};
+
+// Returns whether the screenshot is done.
+bool DeleteSourceOrTakeBackOutput(SourceToDelete& source, const std::string& output, SweepRun& run,
                                   const char* extension) {
-    bool deleted = DeleteFileA(source.c_str()) ? GetFileAttributesA(source.c_str()) == INVALID_FILE_ATTRIBUTES
-                                               : Vanished(source);
-    if (deleted) return true;
+    if (source.Delete()) return true;
     DeleteOutputFile(output);
     // Its number is free again.
     run.numbering.Rescan(output.substr(0, output.rfind('\\')), extension);
@@ -177,14 +234,15 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
 
 }  // namespace
 
-// Gives the finished file the next free shot name by a rename that never
-// replaces a file; a name taken meanwhile means a fresh scan.
-std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
-                                 ShotNumbering& numbering) {
+std::optional<std::string> TryRenameToNextShotName(const std::string& path, const std::string& folder,
+                                                   const char* extension, ShotNumbering& numbering) {
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string shotPath = numbering.NextPath(folder, extension);
         if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
-        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
+        if (!IsNameTakenError(GetLastError())) {
+            numbering.GiveBack(folder, extension);
+            return std::nullopt;
+        }
         numbering.Rescan(folder, extension);
     }
     throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
@@ -222,10 +280,12 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
             WaitingForWriters(run, [&]() -> const Bitmap& { return ReadScreenshot(screenshot, buffers); });
         // Encoded once: the name loop below only creates and writes.
         std::span<const uint8_t> jpeg = EncodeJpeg(picture, quality, buffers.jpeg);
+        SourceToDelete source(PathOf(screenshot));
+        if (source.refused()) return false;
         ScopedNewFile temporary =
             CreateTemporary(outputFolder, [&](const std::string& path) { return WriteNewFile(path, jpeg); });
         std::string output = PublishUnderNextShotName(temporary, outputFolder, kJpegExtension, run.numbering);
-        return DeleteSourceOrTakeBackOutput(PathOf(screenshot), output, run, kJpegExtension);
+        return DeleteSourceOrTakeBackOutput(source, output, run, kJpegExtension);
     });
 }
 
@@ -235,6 +295,14 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
         std::string source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
+        // A rename would take a read-only source along; it stays, as it does
+        // where its delete is refused (another volume, converting).
+        if (IsReadOnly(noWriters.get())) return false;
+        // On the source's own volume a move is a rename, under the hold:
+        // atomic, so that a kill leaves the screenshot in one place, and its
+        // times kept. Refused (another volume, a viewer that does not share
+        // deleting), it is a copy and a delete, which decide it.
+        if (TryRenameToNextShotName(source, targetFolder, extension, run.numbering)) return true;
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
             if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
@@ -246,8 +314,10 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
             throw OutputFileError("Cannot copy " + source);
         });
         FlushToDisk(temporary.path());
-        std::string output = PublishUnderNextShotName(temporary, targetFolder, extension, run.numbering);
         noWriters.reset();
-        return DeleteSourceOrTakeBackOutput(source, output, run, extension);
+        SourceToDelete deletable(source);
+        if (deletable.refused()) return false;
+        std::string output = PublishUnderNextShotName(temporary, targetFolder, extension, run.numbering);
+        return DeleteSourceOrTakeBackOutput(deletable, output, run, extension);
     });
 }

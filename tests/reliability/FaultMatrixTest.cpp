@@ -57,6 +57,7 @@ enum class Fault {
     TooWideForJpeg,
     DiskFull,
     SourceReadOnly,
+    SourceOpenInAViewer,
 };
 
 struct Message {
@@ -333,6 +334,11 @@ protected:
         case Fault::SourceReadOnly:
             ASSERT_TRUE(SetFileAttributesA((gameFolder_ + "\\shot0001.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
             break;
+        case Fault::SourceOpenInAViewer:
+            // A viewer that lets others delete what it shows: a delete
+            // would only be pending until it closes.
+            ASSERT_NO_FATAL_FAILURE(HoldOpen(gameFolder_ + "\\shot0001.bmp", "--read", "read+delete"));
+            break;
         default: break;
         }
     }
@@ -348,7 +354,8 @@ protected:
             break;
         case Fault::ScreenshotHeldForWriting:
         case Fault::OutputNameHeldOpen:
-        case Fault::LeftoverHeldForReading: holder_.reset(); break;
+        case Fault::LeftoverHeldForReading:
+        case Fault::SourceOpenInAViewer: holder_.reset(); break;
         case Fault::DiskFull: ASSERT_TRUE(DeleteFileA(FillerPath().c_str())); break;
         default: ASSERT_NO_FATAL_FAILURE(TakeOutWhatCannotBeConverted()); break;
         }
@@ -577,6 +584,13 @@ const FaultCase kFaults[] = {
             "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were converted."),
      Stayed("1 screenshot could not be converted and stays where it is:\r"
             "shot0001.bmp (read-only or open in a viewer)\rThe other one was converted.")},
+    // Converted once the viewer has closed; moved at once, the viewer's
+    // handle with it, since on one volume a move is a rename.
+    {"SourceOpenInAViewerConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceOpenInAViewer,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were converted."),
+     kNone},
+    {"SourceOpenInAViewerMove", SweepAction::MoveUnconverted, Fault::SourceOpenInAViewer, kNone, kNone},
     {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly,
      Stayed("1 screenshot could not be moved and stays where it is:\r"
             "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were moved."),

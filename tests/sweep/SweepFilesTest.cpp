@@ -2,6 +2,7 @@
 
 #include "sweep/SweepFiles.h"
 
+#include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
@@ -285,9 +286,10 @@ std::string GreyRowPng(uint32_t width) {
     return ToString(AssemblePng({width, 1, 8, PngKind::Grey}, std::vector<uint8_t>(1 + width, 0)));
 }
 
-HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes) {
+HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes,
+                      DWORD share = FILE_SHARE_READ) {
     Write(game, name, bytes);
-    return CreateFileA(game.file(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileA(game.file(name).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 class StayedScreenshotTest : public testing::TestWithParam<StayCase> {};
@@ -347,6 +349,13 @@ const StayCase kStayCases[] = {
      StayCause::StillBeingWritten},
     {"HeldByAWriterMove", true, "shot0001.bmp",
      [](TempDir& g) { return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1)))); },
+     StayCause::StillBeingWritten},
+    // A rename would move it while it is still written.
+    {"HeldByAWriterSharingDeleteMove", true, "shot0001.bmp",
+     [](TempDir& g) {
+         return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1))),
+                               FILE_SHARE_READ | FILE_SHARE_DELETE);
+     },
      StayCause::StillBeingWritten},
     {"ReadOnlyConvert", false, "Screenshots\\Shot0001.png",
      [](TempDir& g) {
@@ -426,6 +435,150 @@ TEST(SweepFiles, PngWhoseOutputWouldNotFitStays) {
 }
 
 // ---------------------------------------------------------------------------
+// Another program has the screenshot open for reading while the sweep
+// handles it.
+
+struct HolderCase {
+    const char* name;
+    bool moving;
+    DWORD access, share;  // of the other program's handle
+    bool handled;         // else it stays as undeletable
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldScreenshotTest : public testing::TestWithParam<HolderCase> {};
+
+// Whatever the holder shares, the screenshot ends once, while it is held and
+// after the holder has closed: handled with one output, or where it was with
+// none. Deleted while a viewer that shares deleting holds it, it would stay
+// until the viewer closes and then go, whatever became of its output.
+TEST_P(HeldScreenshotTest, EndsOnceWhileHeldAndAfter) {
+    const HolderCase& c = GetParam();
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(30)));
+    game.write("shot0000.bmp", picture);
+    ScopedHandle holder(
+        CreateFileA(game.file("shot0000.bmp").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    SweepRun run;
+    if (c.moving) {
+        MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+    } else {
+        ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
+    }
+
+    EXPECT_EQ(run.report.done, c.handled ? 1 : 0);
+    ASSERT_EQ(run.report.stayed.size(), c.handled ? 0u : 1u);
+    if (!c.handled) {
+        EXPECT_EQ(run.report.stayed[0].cause, StayCause::Undeletable);
+    }
+    const std::string output = c.moving ? "shot1.bmp" : "shot1.jpg";
+    auto expectOnce = [&] {
+        if (c.handled) {
+            ASSERT_EQ(SortedNames(target.path()), std::vector<std::string>{output});
+            if (c.moving) {
+                EXPECT_EQ(ReadWholeFile(target.file(output)), picture);
+            }
+        } else {
+            EXPECT_TRUE(SortedNames(target.path()).empty());
+            EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        }
+    };
+    {
+        SCOPED_TRACE("held");
+        expectOnce();
+    }
+    holder.reset();
+    SCOPED_TRACE("after the holder closed");
+    expectOnce();
+    EXPECT_EQ(FileExists(game.file("shot0000.bmp")), !c.handled);
+}
+
+constexpr DWORD kShareReadDelete = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, HeldScreenshotTest,
+    testing::Values(HolderCase{"ViewerSharingDeleteConvert", false, GENERIC_READ, kShareReadDelete, false},
+                    // Renamed, the viewer's handle with it.
+                    HolderCase{"ViewerSharingDeleteMove", true, GENERIC_READ, kShareReadDelete, true},
+                    HolderCase{"ViewerSharingReadConvert", false, GENERIC_READ, FILE_SHARE_READ, false},
+                    HolderCase{"ViewerSharingReadMove", true, GENERIC_READ, FILE_SHARE_READ, false},
+                    // An indexer or a file manager: no sharing mode refuses
+                    // such a handle, and the delete waits for it.
+                    HolderCase{"AttributesOnlyConvert", false, FILE_READ_ATTRIBUTES, kShareAll, true},
+                    HolderCase{"AttributesOnlyMove", true, FILE_READ_ATTRIBUTES, kShareAll, true}),
+    [](const testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+
+BY_HANDLE_FILE_INFORMATION InformationOf(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    ScopedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << path;
+    return information;
+}
+
+// On the source's own volume a move is a rename to the next free name: the
+// same file, its times kept, so that no moment of it has two copies.
+TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(70)));
+    game.write("shot0000.bmp", picture);
+    target.write("shot1.bmp", "the player's");
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file("shot0000.bmp"));
+    SweepRun run;
+
+    MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+
+    EXPECT_EQ(run.report.done, 1);
+    EXPECT_TRUE(SortedNames(game.path()).empty());
+    ASSERT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot2.bmp"}));
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), "the player's");
+    EXPECT_EQ(ReadWholeFile(target.file("shot2.bmp")), picture);
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file("shot2.bmp"));
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
+    EXPECT_EQ(CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0);
+}
+
+// Another copy's outputs written ahead after the sweep scanned the folder,
+// more of them than the names an output tries: the first name found taken
+// costs one fresh scan, and the output follows them.
+TEST(SweepFiles, NamesTakenAheadSinceTheScanCostOneScan) {
+    constexpr int kTakenAhead = 150;
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "convert");
+        const std::string extension = moving ? ".bmp" : ".jpg";
+        TempDir game, target;
+        game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
+        game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
+        SweepRun run;
+        bool written = false;
+        // Between the screenshots: the first output's name came from the scan.
+        run.keepGoing = [&] {
+            for (int number = 2; !written && number < 2 + kTakenAhead; ++number)
+                target.write("shot" + std::to_string(number) + extension, "another copy's");
+            written = true;
+            return true;
+        };
+        const std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+
+        if (moving) {
+            EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
+        } else {
+            EXPECT_NO_THROW(ConvertScreenshots(screenshots, target.path(), 75, run));
+        }
+
+        EXPECT_EQ(run.report.done, 2);
+        const std::string last = "shot" + std::to_string(2 + kTakenAhead) + extension;
+        EXPECT_TRUE(FileExists(target.file(last))) << last;
+        EXPECT_EQ(SortedNames(target.path()).size(), size_t{kTakenAhead + 2});
+        EXPECT_EQ(ReadWholeFile(target.file("shot2" + extension)), "another copy's");
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A screenshot that another program still writes.
 
 // The writer lets go during the wait: the screenshot is handled.
@@ -495,8 +648,18 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
 
 enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
 CopyFault copyFault;
-std::string failingSource, takenTo;
+std::string failingSource, takenTo, sourceFolder;
 decltype(&CopyFileA) realCopy;
+decltype(&MoveFileExA) realMove;
+
+// The target on another volume: a source is copied, not renamed.
+BOOL WINAPI RenameAcrossVolumes(LPCSTR source, LPCSTR renamed, DWORD flags) {
+    if (std::string(source).starts_with(sourceFolder + "\\")) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    return realMove(source, renamed, flags);
+}
 
 BOOL WINAPI FailingCopy(LPCSTR source, LPCSTR copy, BOOL failIfExists) {
     if (failingSource != source) return realCopy(source, copy, failIfExists);
@@ -520,9 +683,12 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         copyFault = fault;
         failingSource = game.file("shot0000.bmp");
         takenTo = game.subfolder("elsewhere") + "\\shot0000.bmp";
+        sourceFolder = game.path();
         ImportPatch patch("kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FailingCopy));
-        ASSERT_TRUE(patch.Applied());
+        ImportPatch acrossVolumes("kernel32.dll", "MoveFileExA", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+        ASSERT_TRUE(patch.Applied() && acrossVolumes.Applied());
         realCopy = reinterpret_cast<decltype(&CopyFileA)>(patch.Original());
+        realMove = reinterpret_cast<decltype(&MoveFileExA)>(acrossVolumes.Original());
         SweepRun run;
         std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
 

@@ -212,10 +212,9 @@ TEST_F(RunSweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
     EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), "");
 }
 
-// A source that cannot be deleted once its output is complete (read-only, or
-// held open by a viewer that shares reading only): the output goes again,
-// the screenshot stays and the action's message tells of it. Run after run,
-// it gains no second output.
+// A source that cannot be deleted (read-only, or held open by a viewer that
+// shares reading only): its output is not published, the screenshot stays
+// and the action's message tells of it. Run after run, it gains no output.
 struct UndeletableCase {
     const char* name;
     SweepAction action;
