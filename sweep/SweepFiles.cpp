@@ -79,7 +79,9 @@ std::optional<FileTimes> TimesOf(HANDLE file) {
 // not worth a screenshot: the output keeps its own.
 void GiveTimes(const std::string& temporary, const std::optional<FileTimes>& times) {
     if (!times) return;
-    ScopedHandle file(CreateFileA(temporary.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedHandle file(
+        CreateFileA(temporary.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     if (file) SetFileTime(file.get(), &times->creation, nullptr, &times->lastWrite);
 }
 
