@@ -1,5 +1,6 @@
 #include "bench/SteppedSweep.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "bench/Timing.h"
 #include "imaging/BitmapFile.h"
@@ -48,7 +49,7 @@ SweepSteps SteppedSweep(const std::string& gameFolder, const std::string& target
     // The sweep's first temporary name: one output at a time takes it.
     const std::string temporary = targetFolder + "\\" + TemporaryName(0);
     for (const Screenshot& shot : screenshots) {
-        const std::string source = shot.folder + "\\" + shot.name;
+        const std::wstring source = WideFromAnsi(shot.folder) + L"\\" + shot.name;
         const Bitmap& screenshot =
             Timed(steps.readBitmapFile, [&]() -> const Bitmap& { return ReadBitmapFile(source, buffers); });
         std::span<const uint8_t> jpeg =
@@ -72,7 +73,7 @@ SweepSteps SteppedSweep(const std::string& gameFolder, const std::string& target
             Timed(steps.nextShotFileName, [&] { return numbering.NextPath(targetFolder, ".jpg"); });
         if (!Timed(steps.rename, [&] { return MoveFileExA(temporary.c_str(), output.c_str(), MOVEFILE_WRITE_THROUGH); }))
             throw std::runtime_error("cannot rename " + temporary);
-        Timed(steps.deleteSource, [&] { DeleteFileA(source.c_str()); });
+        Timed(steps.deleteSource, [&] { DeleteFileW(source.c_str()); });
     }
     steps.loop = loop.Milliseconds();
     return steps;

@@ -1,5 +1,6 @@
 #include "sweep/SweepFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
@@ -17,14 +18,18 @@ constexpr char kJpegExtension[] = ".jpg";
 
 bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
-std::string PathOf(const Screenshot& screenshot) { return screenshot.folder + "\\" + screenshot.name; }
+std::wstring PathOf(const Screenshot& screenshot) { return WideFromAnsi(screenshot.folder) + L"\\" + screenshot.name; }
 
 // As the player finds it from the System folder.
-std::string ReportedName(const Screenshot& screenshot) {
-    return IsPng(screenshot) ? std::string(kScreenshotsFolderName) + "\\" + screenshot.name : screenshot.name;
+std::wstring ReportedName(const Screenshot& screenshot) {
+    return IsPng(screenshot) ? WideFromAnsi(kScreenshotsFolderName) + L"\\" + screenshot.name : screenshot.name;
 }
 
-bool IsFolder(const WIN32_FIND_DATAA& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+// An entry of either search, ANSI or wide.
+template <class FindData>
+bool IsFolder(const FindData& entry) {
+    return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+}
 
 // A name is taken only when something else wrote it since it was chosen
 // (another copy of the program, say); the next one is tried. Nothing that
@@ -64,18 +69,18 @@ std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string
 }
 
 // Another program took the screenshot away between the listing and now.
-bool Vanished(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+bool Vanished(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 // A source that cannot be deleted (read-only, held open by a viewer) would be
 // handled again at every sweep, each time with one more output: its output
 // goes again and the screenshot stays. Under Wine, on a read-only mount or
-// for an immutable file, DeleteFileA reports success and the file stays, so
+// for an immutable file, DeleteFileW reports success and the file stays, so
 // a reported delete is checked. Returns whether the screenshot is done.
-bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& output, SweepRun& run,
+bool DeleteSourceOrTakeBackOutput(const std::wstring& source, const std::string& output, SweepRun& run,
                                   const char* extension) {
-    bool deleted = DeleteFileA(source.c_str()) ? GetFileAttributesA(source.c_str()) == INVALID_FILE_ATTRIBUTES
+    bool deleted = DeleteFileW(source.c_str()) ? GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES
                                                : Vanished(source);
     if (deleted) return true;
     DeleteOutputFile(output);
@@ -84,9 +89,9 @@ bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& 
     return false;
 }
 
-// CopyFileA returns while the copy may still be only in the cache; it is
+// CopyFileW returns while the copy may still be only in the cache; it is
 // named only once it is on the disk. Flushing needs a handle with write
-// access, which a read-only copy (CopyFileA carries the attribute over)
+// access, which a read-only copy (CopyFileW carries the attribute over)
 // refuses, so the attribute is lifted while the copy is flushed.
 void FlushToDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -263,16 +268,16 @@ decltype(auto) WaitingForWriters(SweepRun& run, Open open) {
     }
 }
 
-// CopyFileA reads a file that another program still has open for writing
+// CopyFileW reads a file that another program still has open for writing
 // (the game still writing a shot), so it would copy a shot cut short and
 // report success. Holding the source open for reading, with only reading and
 // deleting shared, refuses such a writer, as reading a bitmap does.
-ScopedHandle HoldAgainstWriters(const std::string& path) {
-    ScopedHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+ScopedHandle HoldAgainstWriters(const std::wstring& path) {
+    ScopedHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
     if (held) return held;
-    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + path);
-    throw FileReadError("Cannot open file " + path);
+    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + AnsiFromWide(path));
+    throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
 const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers) {
@@ -326,14 +331,14 @@ std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFold
 // search still open would hand it to this same sweep, over and over.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     std::vector<Screenshot> screenshots;
-    ForEachFound(gameFolder + "\\shot*" + kBitmapExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(gameFolder + "\\shot*" + kBitmapExtension), [&](const WIN32_FIND_DATAW& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
         if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
-    ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(screenshotsFolder + "\\*" + kPngExtension), [&](const WIN32_FIND_DATAW& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
@@ -387,18 +392,18 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run) {
     Sweep(screenshots, run, [&](const Screenshot& screenshot) {
         const char* extension = IsPng(screenshot) ? kPngExtension : kBitmapExtension;
-        std::string source = PathOf(screenshot);
+        std::wstring source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
-            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
+            if (CopyFileW(source.c_str(), WideFromAnsi(path).c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
             DeleteOutputFile(path);  // what the copy stored of it goes
             // Decided by the source: one that cannot be opened for reading
             // now (deleted meanwhile, its drive gone) fails alone; otherwise
             // the output side failed, and every later copy would too.
             HoldAgainstWriters(source);
-            throw OutputFileError("Cannot copy " + source);
+            throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
         FlushToDisk(temporary.path());
         std::string output = PublishUnderNextShotName(temporary, targetFolder, extension, run.numbering);

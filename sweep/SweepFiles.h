@@ -28,9 +28,10 @@ enum class StayCause {
 };
 
 // name: as the player finds it, relative to the game's System folder:
-// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs.
+// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs; wide,
+// since it may have characters outside the code page.
 struct StayedScreenshot {
-    std::string name;
+    std::wstring name;
     StayCause cause;
 };
 
@@ -62,9 +63,11 @@ struct SweepRun {
 // gameFolder + "\Screenshots", the folder the patched game saves PNGs in.
 std::string ScreenshotsFolderOf(const std::string& gameFolder);
 
+// The outputs get names of their own, in ASCII, so only the source's own
+// calls need its name, which may have characters outside the code page.
 struct Screenshot {
     std::string folder;  // the game folder or its Screenshots folder
-    std::string name;    // its long name in that folder
+    std::wstring name;   // its long name in that folder
 };
 
 // Every name taken before the first is handled: the bitmaps of the game

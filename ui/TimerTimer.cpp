@@ -17,29 +17,29 @@ constexpr char kGameWindowClass[] = "UnrealTournamentUnrealWWindowsViewportWindo
 constexpr char kConvertingTip[] = "Converting Screenshots";
 constexpr char kMovingTip[] = "Moving Screenshots";
 
-constexpr char kWarningCaption[] = "Warning";
+constexpr wchar_t kWarningCaption[] = L"Warning";
 constexpr UINT kWarningFlags = MB_OK | MB_ICONINFORMATION;
-constexpr char kGameFolderMessage[] =
-    "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
-constexpr char kGameFolderTooLongMessage[] =
-    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
-constexpr char kTargetFolderMessage[] =
-    "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
-constexpr char kTargetFolderTooLongMessage[] =
-    "The Copy Screenshots to folder's path is longer than 240 characters!\r"
-    "Please respecify a valid Copy To Screenshot directory!";
-constexpr char kTargetIsGameFolderMessage[] =
-    "The Copy Screenshots to folder is the UT System folder itself!\r"
-    "Screenshots moved there unconverted would be moved again after every game.\r"
-    "Please respecify a valid Copy To Screenshot directory!";
-constexpr char kTargetIsScreenshotsFolderMessage[] =
-    "The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
-    "Screenshots moved there unconverted would be moved again after every game.\r"
-    "Please respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kGameFolderMessage[] =
+    L"The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+constexpr wchar_t kGameFolderTooLongMessage[] =
+    L"The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+constexpr wchar_t kTargetFolderMessage[] =
+    L"The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetFolderTooLongMessage[] =
+    L"The Copy Screenshots to folder's path is longer than 240 characters!\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetIsGameFolderMessage[] =
+    L"The Copy Screenshots to folder is the UT System folder itself!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetIsScreenshotsFolderMessage[] =
+    L"The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
 
 enum class SweepOutcome { Done, AnotherCopySweeps, FolderInvalid };
 
-const char* FolderMessage(InvalidFolder Invalid) {
+const wchar_t* FolderMessage(InvalidFolder Invalid) {
     switch (Invalid) {
         case InvalidFolder::GameFolder: return kGameFolderMessage;
         case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongMessage;
@@ -49,7 +49,7 @@ const char* FolderMessage(InvalidFolder Invalid) {
         case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderMessage;
         case InvalidFolder::None: break;
     }
-    return "";
+    return L"";
 }
 
 // Sent messages are handled inside the sweep: Wine's tray delivers a click
@@ -139,7 +139,7 @@ void SweepFailed(TFrmQuillmere& Form, const SweepMessage& Message) {
 }
 
 // The timer stays stopped until the window is closed with valid folders again.
-void FolderFailed(TFrmQuillmere& Form, const char* Message) {
+void FolderFailed(TFrmQuillmere& Form, const wchar_t* Message) {
     Form.Timer.SetEnabled(false);
     Form.DeleteTrayIcon();
     Form.Show();

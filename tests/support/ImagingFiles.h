@@ -7,7 +7,8 @@
 
 #include <string>
 
-// ReadBitmapFile and ReadPngFile into fresh buffers.
+// ReadBitmapFile and ReadPngFile into fresh buffers, by a path of the code
+// page.
 Bitmap ReadBitmapFile(const std::string& path);
 Bitmap ReadPngFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 
 #include "sweep/SweepFiles.h"
 
+#include "base/AnsiText.h"
 #include "imaging/BitmapFile.h"
 #include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
@@ -10,6 +11,7 @@
 #include "tests/support/JpegInspection.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
 
 #include <windows.h>
 
@@ -37,7 +39,7 @@ TEST(SweepFiles, ScreenshotGoneSinceTheListingIsSkipped) {
         TempDir game, target;
         std::string picture = Picture();
         game.write("shot0001.bmp", picture);
-        const std::vector<Screenshot> listed = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> listed = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         SweepRun run;
         if (moving) {
             EXPECT_NO_THROW(MoveScreenshots(listed, target.path(), run));
@@ -71,7 +73,7 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
         char name[16];
         std::snprintf(name, sizeof name, "shot%04d.bmp", i);
         game.write(name, picture);
-        screenshots.push_back({game.path(), name});
+        screenshots.push_back({game.path(), WideFromAnsi(name)});
     }
     const std::string foreign = "another program's";
     std::atomic<bool> stop{false};
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, SweepBesideAnotherWriter, testing::Bool(),
 
 std::vector<std::string> NamesOf(const std::vector<Screenshot>& screenshots) {
     std::vector<std::string> names;
-    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + shot.name);
+    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + Utf8(shot.name));
     return names;
 }
 
@@ -303,7 +305,7 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
     target.write("shot9.jpg", "the player's");
     std::vector<std::string> pngs;
     for (const Screenshot& shot : ListScreenshots(game.path()))
-        if (shot.folder == shots) pngs.push_back(ReadWholeFile(shots + "\\" + shot.name));
+        if (shot.folder == shots) pngs.push_back(ReadWholeFile(WideFromAnsi(shots) + L"\\" + shot.name));
 
     MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
 
@@ -323,7 +325,7 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
 struct StayCase {
     const char* name;
     bool moving;
-    const char* stayed;  // as reported
+    const char* stayed;  // as reported, in UTF-8
     // Makes the bad entry; may hand back a handle that it keeps open.
     std::function<HANDLE(TempDir& game)> make;
     StayCause cause;
@@ -336,15 +338,17 @@ std::string BitmapDeclaring(uint32_t width, uint32_t height) {
     return ToString(BuildBmp(fields));
 }
 
+// name: in UTF-8.
 HANDLE Write(TempDir& game, const std::string& name, const std::string& bytes) {
     if (name.find('\\') != std::string::npos) game.subfolder(name.substr(0, name.find('\\')));
-    game.write(name, bytes);
+    WriteWholeFile(game.file(WideFromUtf8(name)), bytes);
     return INVALID_HANDLE_VALUE;
 }
 
 HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes) {
     Write(game, name, bytes);
-    return CreateFileA(game.file(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(game.file(WideFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       0, nullptr);
 }
 
 class StayedScreenshotTest : public testing::TestWithParam<StayCase> {};
@@ -353,9 +357,10 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     const StayCase& c = GetParam();
     TempDir game, target;
     HANDLE held = c.make(game);
+    const std::wstring stayed = game.file(WideFromUtf8(c.stayed));
     auto contents = [&] {
-        DWORD attributes = GetFileAttributesA(game.file(c.stayed).c_str());
-        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(game.file(c.stayed));
+        DWORD attributes = GetFileAttributesW(stayed.c_str());
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(stayed);
     };
     const std::string bad = contents();
     game.write("shot0009.bmp", ToString(BuildBmp24(Coloured(50))));
@@ -365,7 +370,7 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     std::vector<Screenshot> screenshots = ListScreenshots(game.path());
     ASSERT_EQ(screenshots.size(), 2u);
     // The bad one first, whatever the search's order.
-    if (screenshots[0].name == "shot0009.bmp" && screenshots[1].folder == game.path())
+    if (screenshots[0].name == L"shot0009.bmp" && screenshots[1].folder == game.path())
         std::swap(screenshots[0], screenshots[1]);
     if (c.moving) {
         MoveScreenshots(screenshots, target.path(), run);
@@ -375,7 +380,7 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, c.stayed);
+    EXPECT_EQ(Utf8(run.report.stayed[0].name), c.stayed);
     EXPECT_EQ(run.report.stayed[0].cause, c.cause);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_FALSE(run.report.stoppedEarly);
@@ -415,6 +420,17 @@ const StayCase kStayCases[] = {
          return INVALID_HANDLE_VALUE;
      },
      StayCause::Undeletable},
+    // Outside the code page: the ANSI calls would look for "?????.png" and
+    // "shot Lódz.bmp", find nothing, and count them as taken away.
+    {"NameOfNoCodePage", false, "Screenshots\\スクリーン.png",
+     [](TempDir& g) { return Write(g, "Screenshots\\スクリーン.png", "text"); }, StayCause::NotAPicture},
+    {"ReadOnlyNameOutsideTheCodePage", true, "shot Łódź.bmp",
+     [](TempDir& g) {
+         Write(g, "shot Łódź.bmp", ToString(BuildBmp24(Coloured(1))));
+         SetFileAttributesW(g.file(L"shot Łódź.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+         return INVALID_HANDLE_VALUE;
+     },
+     StayCause::Undeletable},
     {"FolderOfAShotName", true, "shot0001.bmp",
      [](TempDir& g) {
          g.subfolder("shot0001.bmp");
@@ -441,7 +457,7 @@ TEST(SweepFiles, PngWhoseOutputWouldNotFitStays) {
     ConvertScreenshots(ListScreenshots(game), std::nullopt, 75, run);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, "Screenshots\\a.png");
+    EXPECT_EQ(run.report.stayed[0].name, L"Screenshots\\a.png");
     EXPECT_EQ(run.report.stayed[0].cause, StayCause::OutputPathTooLong);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_EQ(SortedNames(game), (std::vector<std::string>{"Screenshots", "shot1.jpg"}));
@@ -503,7 +519,7 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
     game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
     SweepRun run;
     run.keepGoing = [] { return false; };
-    std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+    std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
     ConvertScreenshots(screenshots, target.path(), 75, run);
     CloseHandle(held);
 
@@ -518,13 +534,13 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
 
 enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
 CopyFault copyFault;
-std::string failingSource, takenTo;
-decltype(&CopyFileA) realCopy;
+std::wstring failingSource, takenTo;
+decltype(&CopyFileW) realCopy;
 
-BOOL WINAPI FailingCopy(LPCSTR source, LPCSTR copy, BOOL failIfExists) {
+BOOL WINAPI FailingCopy(LPCWSTR source, LPCWSTR copy, BOOL failIfExists) {
     if (failingSource != source) return realCopy(source, copy, failIfExists);
     // Another program moves it away: the sweep's own handle shares deleting.
-    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileA(source, takenTo.c_str());
+    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileW(source, takenTo.c_str());
     SetLastError(copyFault == CopyFault::OutputSide ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return FALSE;
 }
@@ -541,13 +557,13 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
         game.write("shot0001.bmp", later);
         copyFault = fault;
-        failingSource = game.file("shot0000.bmp");
-        takenTo = game.subfolder("elsewhere") + "\\shot0000.bmp";
-        ImportPatch patch("kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FailingCopy));
+        failingSource = game.file(L"shot0000.bmp");
+        takenTo = WideFromAnsi(game.subfolder("elsewhere")) + L"\\shot0000.bmp";
+        ImportPatch patch("kernel32.dll", "CopyFileW", reinterpret_cast<const void*>(&FailingCopy));
         ASSERT_TRUE(patch.Applied());
-        realCopy = reinterpret_cast<decltype(&CopyFileA)>(patch.Original());
+        realCopy = reinterpret_cast<decltype(&CopyFileW)>(patch.Original());
         SweepRun run;
-        std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
 
         if (outputSide) {
             EXPECT_THROW(MoveScreenshots(screenshots, target.path(), run), OutputFileError);
@@ -563,5 +579,99 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Names outside the code page. Under Wine's default code page (1252, Western)
+// the ANSI search gives "Łódź 2024.png" as "Lódz 2024.png", a name that is
+// not there, and "Ālpha.png" as "Alpha.png", the other file beside it; a
+// Japanese or Cyrillic name comes as question marks.
+
+enum class NameAction { ConvertInPlace, ConvertAndMove, Move };
+
+struct NameCase {
+    const char* name;
+    std::vector<std::wstring> bitmaps;  // in the game folder
+    std::vector<std::wstring> pngs;     // in its Screenshots folder
+};
+
+const NameCase kNameCases[] = {
+    {"OfTheCodePage", {L"shot0001 é.bmp"}, {L"Café.png"}},
+    {"BestFitMeetsAnotherFile", {L"shot0001 Ł.bmp", L"shot0001 L.bmp"}, {L"Ālpha.png", L"Alpha.png"}},
+    {"BestFitMeetsNone", {L"shotŁódź.bmp"}, {L"Łódź 2024.png"}},
+    {"OfNoCodePage", {L"shot スクリーン.bmp", L"shot Снимок.bmp"}, {L"スクリーンショット.png", L"Снимок экрана.png"}},
+};
+
+class NameOutsideTheCodePage : public testing::TestWithParam<std::tuple<NameCase, NameAction>> {};
+
+// Each source is a picture of its own width: every output is told by it (a
+// moved one by its bytes), so a screenshot handled twice, or one handled in
+// another's place, shows.
+TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
+    const auto& [c, action] = GetParam();
+    const bool moving = action == NameAction::Move;
+    TempDir game, target;
+    const std::string shots = game.subfolder("Screenshots");
+    struct Source {
+        std::wstring path;
+        std::string bytes;
+        uint32_t width;
+        std::string outputFolder;
+    };
+    std::vector<Source> sources;
+    auto add = [&](const std::string& folder, const std::wstring& name, bool png) {
+        const auto width = static_cast<uint32_t>(4 + sources.size());
+        const Bitmap picture = MakeBitmap(width, 2, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 30), 60, 90}; });
+        const std::string bytes = ToString(png ? BuildPng(picture) : BuildBmp24(picture));
+        const std::wstring path = WideFromAnsi(folder) + L"\\" + name;
+        WriteWholeFile(path, bytes);
+        sources.push_back({path, bytes, width, action == NameAction::ConvertInPlace ? folder : target.path()});
+    };
+    for (const std::wstring& name : c.bitmaps) add(game.path(), name, false);
+    for (const std::wstring& name : c.pngs) add(shots, name, true);
+    SweepRun run;
+
+    if (moving) {
+        MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+    } else {
+        std::optional<std::string> targetFolder;
+        if (action == NameAction::ConvertAndMove) targetFolder = target.path();
+        ConvertScreenshots(ListScreenshots(game.path()), targetFolder, 75, run);
+    }
+
+    for (const StayedScreenshot& stayed : run.report.stayed) ADD_FAILURE() << "stayed: " << Utf8(stayed.name);
+    EXPECT_EQ(run.report.done, static_cast<int>(sources.size()));
+    for (const Source& source : sources) EXPECT_FALSE(FileExists(source.path)) << Utf8(source.path);
+    // Which source an output is; none: -1.
+    auto sourceOf = [&](const std::wstring& output) {
+        const std::string bytes = ReadWholeFile(output);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (moving ? bytes == sources[i].bytes
+                       : bytes.size() > 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8' &&
+                             DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width == sources[i].width)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (const std::string& folder : {game.path(), shots, target.path()}) {
+        std::vector<int> expected, found;
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].outputFolder == folder) expected.push_back(static_cast<int>(i));
+        for (const std::wstring& name : SortedNames(WideFromAnsi(folder)))
+            if (name != L"Screenshots") found.push_back(sourceOf(WideFromAnsi(folder) + L"\\" + name));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << folder;
+    }
+}
+
+std::string NameCaseName(const testing::TestParamInfo<std::tuple<NameCase, NameAction>>& info) {
+    const char* actions[] = {"ConvertInPlace", "ConvertAndMove", "Move"};
+    return std::string(std::get<0>(info.param).name) + actions[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameOutsideTheCodePage,
+    testing::Combine(testing::ValuesIn(kNameCases),
+                     testing::Values(NameAction::ConvertInPlace, NameAction::ConvertAndMove, NameAction::Move)),
+    NameCaseName);
 
 }  // namespace

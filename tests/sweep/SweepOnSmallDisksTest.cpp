@@ -48,7 +48,7 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
         game.write("shot0001.bmp", noise);
         game.write("shot0002.bmp", later);
         const std::vector<Screenshot> screenshots = {
-            {game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}, {game.path(), "shot0002.bmp"}};
+            {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
         SweepRun run;
 
         if (moving) {

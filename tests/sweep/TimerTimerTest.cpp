@@ -2,6 +2,7 @@
 // window of the game's class comes and goes, the timer's WM_TIMER reaches the
 // form's timer window, and the message boxes are answered by a watcher.
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/DialogWatcher.h"
@@ -817,6 +818,23 @@ TEST_F(SweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     EXPECT_EQ(watcher.dialogs()[0].text,
               "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+}
+
+// The box names a screenshot that stays by its own characters, also those
+// outside the code page: the best-fit "Alpha.png" would be the file beside
+// it, which was converted.
+TEST_F(SweepTest, ScreenshotThatStaysIsNamedByItsOwnCharacters) {
+    const std::string screenshots = game.subfolder("Screenshots");
+    WriteWholeFile(game.file(L"Screenshots\\Ālpha.png"), "this is no PNG");
+    WriteWholeFile(screenshots + "\\Alpha.png", shots::PngFile(shots::MakeShot(32, 16, 1)));
+    DialogWatcher watcher;
+    PlayAndQuit();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].text,
+              "1 screenshot could not be converted and stays where it is:\rScreenshots\\Ālpha.png (not a bitmap or "
+              "PNG)\rThe other one was converted.");
+    EXPECT_EQ(ReadWholeFile(game.file(L"Screenshots\\Ālpha.png")), "this is no PNG");
+    EXPECT_EQ(SortedNames(WideFromAnsi(screenshots)), (std::vector<std::wstring>{L"shot1.jpg", L"Ālpha.png"}));
 }
 
 // A screenshot stayed, then the output side failed and stopped the sweep:
