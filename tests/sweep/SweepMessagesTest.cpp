@@ -58,6 +58,13 @@ const MessageCase kCases[] = {
      "Screenshots\\Shot0005.png (cannot be read)\r"
      "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
      "The other 12 were converted."},
+    {"NamesOutsideTheCodePageAsTheyAre", SweepAction::MoveUnconverted,
+     {{L"Screenshots\\スクリーン.png", StayCause::StillBeingWritten}, {L"shot Ālpha.bmp", StayCause::Undeletable}}, 1,
+     false, false, kStayedCaption,
+     "2 screenshots could not be moved and stay where they are:\r"
+     "Screenshots\\スクリーン.png (still open in another program)\r"
+     "shot Ālpha.bmp (read-only or open in a viewer)\r"
+     "The other one was moved."},
     {"NoneMoved", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 0, false, false, kStayedCaption,
      "2 screenshots could not be moved and stay where they are:\r"
      "shot0010.bmp (read-only or open in a viewer)\r"

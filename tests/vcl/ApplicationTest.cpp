@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
                          testing::Values(ExceptionCase{"Unable to write to C:\\q.ini", "Unable to write to C:\\q.ini."},
                                          ExceptionCase{"Already ends.", "Already ends."},
                                          // An error's text is in the code page (1252 under Wine).
-                                         ExceptionCase{"Unable to write to C:\\Caf\xE9\\q.ini",
-                                                       "Unable to write to C:\\Café\\q.ini."}));
+                                         ExceptionCase{"Unable to write to C:\\Caf\xE9 \x80\\q.ini",
+                                                       "Unable to write to C:\\Café €\\q.ini."}));
 
 struct ThrownCase {
     const char* name;
