@@ -54,6 +54,8 @@ bool LeavesRoomForEveryShotName(const std::string& folder) {
 
 namespace {
 
+// The A search serves here: shot names are ASCII, and another name in its
+// best-fit form can at worst skip numbers, since no rename replaces a file.
 int32_t HighestShotNumber(const std::string& folder, const std::string& extension) {
     int32_t highest = 0;
     ForEachFound(folder + "\\shot*" + extension, [&](const WIN32_FIND_DATAA& found) {
