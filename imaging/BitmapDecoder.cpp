@@ -483,7 +483,7 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
         } else {
             DecodeUncompressed(data, format, table, picture);
         }
-    } catch (const std::bad_alloc&) {
-        Fail(kNotValid);
+    } catch (const std::bad_alloc&) {  // a row's buffer
+        throw OutOfMemoryError("Not enough memory to decode the picture");
     }
 }

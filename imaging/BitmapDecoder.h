@@ -10,7 +10,8 @@
 // Failures are ImagingError: "Stream read error" when the data ends inside
 // the headers, masks or colour table, "Bitmap image is not valid" for
 // anything that cannot be decoded, as a PictureTooLargeError when the picture
-// is over the size guard or cannot be had.
+// is over the size guard or larger than one block of memory may be; an
+// OutOfMemoryError when its storage or a row's buffer cannot be had now.
 //
 // A pixel array shorter than its header says is accepted and the rest of the
 // picture is black. So that a few bytes cannot demand gigabytes, the picture

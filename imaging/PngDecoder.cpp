@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <span>
@@ -90,6 +91,7 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
 struct JumpingErrors {
     std::jmp_buf jump;
     char message[128] = "out of memory";
+    bool outOfMemory = false;
 };
 
 // Jumps back to Decode, which raises nothing itself; the message is kept for
@@ -101,6 +103,17 @@ struct JumpingErrors {
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+// libpng, and zlib through it, allocate here: a failed allocation is known
+// for what it is, whichever message libpng then fails with, or none when the
+// read struct itself could not be had.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr) static_cast<JumpingErrors*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return block;
+}
+
+void Release(png_structp, png_voidp block) { std::free(block); }
 
 // Every kind of PNG to 8-bit red, green, blue.
 void SetTransforms(png_structp png, png_infop info) {
@@ -122,7 +135,7 @@ void SetTransforms(png_structp png, png_infop info) {
 // after an error, its message in errors.
 bool Decode(png_structp* png, png_infop* info, JumpingErrors* errors, PngInput* input, uint64_t fileBytes,
             Bitmap* bitmap) {
-    *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, JumpOut, IgnoreWarning);
+    *png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, errors, JumpOut, IgnoreWarning, errors, Allocate, Release);
     if (*png == nullptr) return false;
     if (setjmp(errors->jump)) {
         png_destroy_read_struct(png, info, nullptr);
@@ -176,6 +189,8 @@ void DecodePng(ByteSource& source, Bitmap& bitmap) {
     JumpingErrors errors;
     if (!Decode(&png, &info, &errors, &input, fileBytes, &bitmap)) {
         input.RaiseFailure();
-        throw ImagingError(std::string("PNG error: ") + errors.message);
+        std::string message = std::string("PNG error: ") + errors.message;
+        if (errors.outOfMemory) throw OutOfMemoryError(message);
+        throw ImagingError(message);
     }
 }

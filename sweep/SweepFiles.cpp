@@ -311,6 +311,8 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             throw;
         } catch (const FileInUseError&) {
             stay(StayCause::StillBeingWritten);
+        } catch (const OutOfMemoryError&) {
+            stay(StayCause::OutOfMemory);
         } catch (const PictureTooLargeError&) {
             stay(StayCause::TooLargeForJpeg);
         } catch (const FileReadError&) {

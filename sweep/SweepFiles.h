@@ -25,6 +25,7 @@ enum class StayCause {
     Undeletable,        // read-only or open in a viewer: its output was taken back
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
+    OutOfMemory,        // decoding or encoding it needed more memory than was free: the next sweep tries again
 };
 
 // name: as the player finds it, relative to the game's System folder:

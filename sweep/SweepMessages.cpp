@@ -24,6 +24,7 @@ const wchar_t* CauseWords(StayCause cause) {
         case StayCause::Undeletable: return L"read-only or open in a viewer";
         case StayCause::Unreadable: return L"cannot be read";
         case StayCause::OutputPathTooLong: return L"the output folder's path is too long for it";
+        case StayCause::OutOfMemory: return L"not enough memory for it now";
     }
     return L"";
 }

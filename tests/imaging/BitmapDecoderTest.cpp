@@ -54,6 +54,21 @@ TEST_P(BitmapFormatTest, DecodesTheSameOverAnEarlierPicture) {
     }
 }
 
+// A sweep's screenshots are most often of one size: a picture that fits the
+// storage of the one before is decoded into it, with no new block.
+TEST(BitmapDecoderTest, PictureThatFitsTheEarlierStorageTakesItOver) {
+    const BitmapFixture fixture = AllBitmapFixtures().front();
+    for (size_t leftover : {fixture.picture.pixels.size(), fixture.picture.pixels.size() * 4}) {
+        SCOPED_TRACE("over " + std::to_string(leftover) + " bytes");
+        Bitmap picture = Leftover(leftover);
+        const uint8_t* storage = picture.pixels.data();
+        MemoryByteSource source(fixture.bytes);
+        DecodeBitmap(source, picture);
+        EXPECT_EQ(picture.pixels.data(), storage);
+        ExpectSamePicture(picture, fixture.picture);
+    }
+}
+
 // The pixel array is taken from the byte after the colour table (or the
 // masks), whatever the file header's offset field says.
 TEST_P(BitmapFormatTest, PixelArrayOffsetFieldIsNotRead) {

@@ -11,6 +11,7 @@
 #include "tests/support/JpegInspection.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/PngFixtures.h"
+#include "tests/support/ScarceAddressSpace.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>
@@ -174,6 +175,16 @@ TEST(ReadPngFileTest, OpensTheFileAsReadBitmapFileDoes) {
     OtherProgramsHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(writer.open());
     EXPECT_EQ(ErrorOf([&] { ReadPngFile(path); }), "Cannot open file " + path);
+}
+
+// Memory that runs out for a row's buffer, once the picture has the one free
+// block large enough, is no fault of the file's: the sweep tries it again.
+TEST(ReadBitmapFileTest, RowBufferThatCannotBeHadIsOutOfMemory) {
+    TempDir dir;
+    dir.write("shot0001.bmp", ToString(BuildBmp24(Bitmap{800000, 2, std::vector<uint8_t>(800000 * 2 * 3)})));
+    ConversionBuffers buffers;
+    ScarceAddressSpace scarce(BlockFitting(800000 * 2 * 3));
+    EXPECT_THROW(ReadBitmapFile(dir.file(L"shot0001.bmp"), buffers), OutOfMemoryError);
 }
 
 // Unlike a 0-byte bitmap, a 0-byte PNG is no picture.

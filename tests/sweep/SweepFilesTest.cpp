@@ -10,6 +10,7 @@
 #include "tests/support/ImportPatch.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/PngBuilder.h"
+#include "tests/support/ScarceAddressSpace.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Utf8Text.h"
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +331,8 @@ struct StayCase {
     // Makes the bad entry; may hand back a handle that it keeps open.
     std::function<HANDLE(TempDir& game)> make;
     StayCause cause;
+    // The sweep runs in a ScarceAddressSpace with one free block of that size.
+    std::optional<size_t> scarceMemoryBlock = std::nullopt;
 };
 
 std::string BitmapDeclaring(uint32_t width, uint32_t height) {
@@ -343,6 +347,21 @@ HANDLE Write(TempDir& game, const std::string& name, const std::string& bytes) {
     if (name.find('\\') != std::string::npos) game.subfolder(name.substr(0, name.find('\\')));
     WriteWholeFile(game.file(WideFromUtf8(name)), bytes);
     return INVALID_HANDLE_VALUE;
+}
+
+// As random as a picture gets, so that its JPEG is about as large as JPEGs get.
+Bitmap Noise(uint32_t width, uint32_t height) {
+    uint32_t state = 1;
+    return MakeBitmap(width, height, [&](uint32_t, uint32_t) {
+        state = state * 1664525 + 1013904223;
+        return Rgb{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+    });
+}
+
+// One black row of grey samples, which libpng widens to red, green and blue
+// in a row buffer of its own.
+std::string GreyRowPng(uint32_t width) {
+    return ToString(AssemblePng({width, 1, 8, PngKind::Grey}, std::vector<uint8_t>(1 + width, 0)));
 }
 
 HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes) {
@@ -372,10 +391,14 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     // The bad one first, whatever the search's order.
     if (screenshots[0].name == L"shot0009.bmp" && screenshots[1].folder == game.path())
         std::swap(screenshots[0], screenshots[1]);
-    if (c.moving) {
-        MoveScreenshots(screenshots, target.path(), run);
-    } else {
-        ConvertScreenshots(screenshots, target.path(), 75, run);
+    {
+        std::optional<ScarceAddressSpace> scarce;
+        if (c.scarceMemoryBlock) scarce.emplace(*c.scarceMemoryBlock);
+        if (c.moving) {
+            MoveScreenshots(screenshots, target.path(), run);
+        } else {
+            ConvertScreenshots(screenshots, target.path(), 75, run);
+        }
     }
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
@@ -437,10 +460,40 @@ const StayCase kStayCases[] = {
          return INVALID_HANDLE_VALUE;
      },
      StayCause::Unreadable},
+    // Memory that runs out for real: the pixels, the JPEG past its first
+    // doublings and libpng's row each need a block larger than the small free
+    // ones, and the one block left for the picture, if any, is full with it.
+    {"NoRoomForThePixels", false, "shot0001.bmp",
+     [](TempDir& g) { return Write(g, "shot0001.bmp", ToString(BuildBmp24(Black(1600, 1200)))); },
+     StayCause::OutOfMemory, 0},
+    {"NoRoomForTheJpegToGrow", false, "shot0001.bmp",
+     [](TempDir& g) { return Write(g, "shot0001.bmp", ToString(BuildBmp24(Noise(2000, 1500)))); },
+     StayCause::OutOfMemory, BlockFitting(2000 * 1500 * 3)},
+    {"NoRoomForLibpngsRow", false, "Screenshots\\Shot0001.png",
+     [](TempDir& g) { return Write(g, "Screenshots\\Shot0001.png", GreyRowPng(1000000)); }, StayCause::OutOfMemory,
+     BlockFitting(1000000 * 3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, StayedScreenshotTest, testing::ValuesIn(kStayCases),
                          [](const testing::TestParamInfo<StayCase>& info) { return std::string(info.param.name); });
+
+// A larger picture than the one before needs a new block: where only one
+// such block fits, as may be so in a 32-bit process, the old one goes before
+// the new one is had.
+TEST(SweepFiles, LargeScreenshotAfterALargeOneConverts) {
+    TempDir game, target;
+    game.write("shot0001.bmp", ToString(BuildBmp24(Black(1200, 1000))));
+    game.write("shot0002.bmp", ToString(BuildBmp24(Black(1300, 1000))));
+    const std::vector<Screenshot> screenshots = {{game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
+    SweepRun run;
+    {
+        ScarceAddressSpace scarce(BlockFitting(1300 * 1000 * 3));
+        ConvertScreenshots(screenshots, target.path(), 75, run);
+    }
+    EXPECT_TRUE(run.report.stayed.empty());
+    EXPECT_EQ(run.report.done, 2);
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+}
 
 // Converting in place writes into the Screenshots folder, 12 characters
 // deeper than the game folder: a PNG whose output would not fit there stays,

@@ -24,6 +24,7 @@ const std::vector<StayedScreenshot> kEveryCause = {
     {L"shot0004.bmp", StayCause::Undeletable},
     {L"Screenshots\\Shot0005.png", StayCause::Unreadable},
     {L"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
+    {L"shot0007.bmp", StayCause::OutOfMemory},
 };
 
 struct MessageCase {
@@ -50,13 +51,14 @@ const MessageCase kCases[] = {
      "shot0010.bmp (not a bitmap or PNG)\r"
      "The other one was converted."},
     {"EveryCauseInItsWords", SweepAction::ConvertAndMove, kEveryCause, 12, false, false, kStayedCaption,
-     "6 screenshots could not be converted and stay where they are:\r"
+     "7 screenshots could not be converted and stay where they are:\r"
      "shot0001.bmp (not a bitmap or PNG)\r"
      "shot0002.bmp (too large for JPEG)\r"
      "Screenshots\\Shot0003.png (still open in another program)\r"
      "shot0004.bmp (read-only or open in a viewer)\r"
      "Screenshots\\Shot0005.png (cannot be read)\r"
      "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
+     "shot0007.bmp (not enough memory for it now)\r"
      "The other 12 were converted."},
     {"NamesOutsideTheCodePageAsTheyAre", SweepAction::MoveUnconverted,
      {{L"Screenshots\\スクリーン.png", StayCause::StillBeingWritten}, {L"shot Ālpha.bmp", StayCause::Undeletable}}, 1,
