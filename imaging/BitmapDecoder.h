@@ -18,3 +18,11 @@
 // may be at most kUnsuppliedPictureBytes (PictureStorage.h) larger than the
 // most that the pixel bytes left in the source could fill.
 void DecodeBitmap(ByteSource& source, Bitmap& bitmap);
+
+// How long a bitmap file must be for DecodeBitmap to find every byte it reads
+// of source: the headers, masks and colour table, then the pixel array's
+// length as the decoder takes it (the info header's size field, or the row
+// length times the height; none for an empty picture). The file header's size
+// and offset fields play no part. 0 for empty data; failures are
+// DecodeBitmap's for what comes before the pixels.
+uint64_t BitmapFileLengthNeeded(ByteSource& source);

@@ -4,6 +4,7 @@
 #include "base/ScopedWin.h"
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
+#include "imaging/OutputFiles.h"
 #include "imaging/PngDecoder.h"
 
 #include <span>

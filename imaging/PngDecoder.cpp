@@ -1,5 +1,6 @@
 #include "imaging/PngDecoder.h"
 
+#include "imaging/ByteOrder.h"
 #include "imaging/PictureStorage.h"
 
 #include <algorithm>
@@ -26,10 +27,6 @@ constexpr size_t kHeadBytes = kSignatureBytes + 8 + 13 + 4;
 // One byte of deflate data expands to at most 1032 bytes.
 constexpr uint64_t kDeflateLargestRatio = 1032;
 
-uint32_t ReadU32BigEndian(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
-}
-
 struct Header {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -39,7 +36,7 @@ struct Header {
 // Read before libpng sees the file, so that the size guard comes before any
 // of its work.
 Header ReadHeader(const uint8_t (&head)[kHeadBytes]) {
-    if (png_sig_cmp(head, 0, kSignatureBytes) != 0 || ReadU32BigEndian(head + 8) != 13 ||
+    if (png_sig_cmp(head, 0, kSignatureBytes) != 0 || ReadBigEndian32(head + 8) != 13 ||
         std::memcmp(head + 12, "IHDR", 4) != 0) {
         throw ImagingError(kNotValid);
     }
@@ -52,7 +49,7 @@ Header ReadHeader(const uint8_t (&head)[kHeadBytes]) {
     // Bad types and depths are libpng's to refuse; until then an unknown type
     // counts as one sample and a depth of 0 as one bit, so the guard allows
     // the most for them.
-    return {ReadU32BigEndian(head + 16), ReadU32BigEndian(head + 20), std::max(1u, samples * bitDepth)};
+    return {ReadBigEndian32(head + 16), ReadBigEndian32(head + 20), std::max(1u, samples * bitDepth)};
 }
 
 // libpng reads the head again from here, then the rest from the source.

@@ -90,6 +90,11 @@ void ShotNumbering::Rescan(const std::string& folder, const std::string& extensi
     highest_.erase(folder + '|' + extension);
 }
 
+void ShotNumbering::GiveBack(const std::string& folder, const std::string& extension) {
+    auto entry = highest_.find(folder + '|' + extension);
+    if (entry != highest_.end()) --entry->second;
+}
+
 namespace {
 
 constexpr char kTemporaryPrefix[] = "~quill";

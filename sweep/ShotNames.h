@@ -5,6 +5,11 @@
 #include <map>
 #include <string>
 
+// The extensions of the screenshots and the outputs, as the program writes them.
+inline constexpr char kBitmapExtension[] = ".bmp";
+inline constexpr char kPngExtension[] = ".png";
+inline constexpr char kJpegExtension[] = ".jpg";
+
 // Whether a long name is a shot file of that extension as a player reads it:
 // "shot" at the start and the extension at the end, in any case; whatever
 // lies between, also outside the code page. The search pattern alone also
@@ -32,11 +37,14 @@ std::string NextShotPath(const std::string& folder, const std::string& extension
 
 // The numbering of one sweep: each folder is scanned once for each
 // extension, and the numbers count on from there. Rescan() after a name was
-// found taken (another program wrote it meanwhile) or given back.
+// found taken (another program wrote it meanwhile) or given back; GiveBack()
+// when the path NextPath() just gave was not written, so that it is given
+// again.
 class ShotNumbering {
 public:
     std::string NextPath(const std::string& folder, const std::string& extension);
     void Rescan(const std::string& folder, const std::string& extension);
+    void GiveBack(const std::string& folder, const std::string& extension);
 
 private:
     std::map<std::string, int32_t> highest_;  // by folder and extension

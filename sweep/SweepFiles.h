@@ -2,11 +2,12 @@
 // The file work of a sweep, on plain values. Each output is written under a
 // temporary name of the program's own, flushed, and only then renamed to the
 // next shot name that is still free, so that a copy killed mid-sweep leaves
-// no shot file cut short; no output replaces a file. A screenshot whose own
-// source fails stays where it is, with its cause in the report, and the
-// sweep goes on; a failure of the output side raises an OutputFileError
-// (imaging/BitmapFile.h) and ends the work there. A listed screenshot that
-// is gone by the time it is opened (another program moved it) is skipped.
+// no shot file cut short (a move on the source's own volume is that rename
+// alone); no output replaces a file. A screenshot whose own source fails
+// stays where it is, with its cause in the report, and the sweep goes on; a
+// failure of the output side raises an OutputFileError (imaging/BitmapFile.h)
+// and ends the work there. A listed screenshot that is gone by the time it
+// is opened (another program moved it) is skipped.
 
 #include "sweep/ShotNames.h"
 
@@ -22,7 +23,7 @@ enum class StayCause {
     NotAPicture,        // not a bitmap or PNG that can be decoded (a 0-byte .png, text named .png, a damaged file)
     TooLargeForJpeg,    // wider or taller than JPEG allows, or its declared picture is over the size guard
     StillBeingWritten,  // another program still held it open for writing when the sweep's wait ran out
-    Undeletable,        // read-only or open in a viewer: its output was taken back
+    Undeletable,        // read-only, held open by another program or on a disk that keeps it: it has no output
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
     OutOfMemory,        // decoding or encoding it needed more memory than was free: the next sweep tries again
@@ -76,10 +77,13 @@ struct Screenshot {
 // folder (*.png by their long names); none from a folder that is missing.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder);
 
-// What killed copies left in these folders under the program's temporary
-// names: complete ones get the next shot name, incomplete ones go. Folders
-// that do not exist are skipped.
-void RecoverLeftovers(const std::vector<std::string>& folders);
+// Renames the file at path to the next free shot<N><extension> of numbering
+// in folder, never replacing a file, and returns its new path; a name taken
+// meanwhile means a fresh scan. Empty when the rename fails otherwise (the
+// file is held, or on another volume): its number is then given again. The
+// path is wide: a moved screenshot's name may lie outside the code page.
+std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, const std::string& folder,
+                                                   const char* extension, ShotNumbering& numbering);
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
@@ -87,7 +91,8 @@ void RecoverLeftovers(const std::vector<std::string>& folders);
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 
-// Each screenshot copied unchanged to the next free shot<N> of its own
-// extension (in lower case) in targetFolder, its source deleted once the
-// copy is on the disk. Nothing is decoded.
+// Each screenshot moved unchanged to the next free shot<N> of its own
+// extension (in lower case) in targetFolder: renamed there on its own
+// volume, else copied, and its source deleted once the copy is on the disk.
+// Nothing is decoded.
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run);

@@ -6,6 +6,23 @@ namespace {
 
 constexpr wchar_t kWarningCaption[] = L"Warning";
 constexpr wchar_t kStayedCaption[] = L"Quillmere";
+constexpr wchar_t kGameFolderMessage[] =
+    L"The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
+constexpr wchar_t kGameFolderTooLongMessage[] =
+    L"The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+constexpr wchar_t kTargetFolderMessage[] =
+    L"The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetFolderTooLongMessage[] =
+    L"The Copy Screenshots to folder's path is longer than 240 characters!\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetIsGameFolderMessage[] =
+    L"The Copy Screenshots to folder is the UT System folder itself!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
+constexpr wchar_t kTargetIsScreenshotsFolderMessage[] =
+    L"The Copy Screenshots to folder is the UT System folder's Screenshots folder!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Please respecify a valid Copy To Screenshot directory!";
 constexpr wchar_t kConversionMessage[] =
     L"An error occured while Converting,\rconverting has stopped, please check if there's enough Disk Space or "
     L"that file isn't in use!";
@@ -15,6 +32,19 @@ constexpr wchar_t kMoveMessage[] =
 
 // More names would make a box taller than the screen.
 constexpr size_t kNamesShown = 10;
+
+const wchar_t* FolderWords(InvalidFolder invalid) {
+    switch (invalid) {
+        case InvalidFolder::GameFolder: return kGameFolderMessage;
+        case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongMessage;
+        case InvalidFolder::TargetFolder: return kTargetFolderMessage;
+        case InvalidFolder::TargetFolderTooLong: return kTargetFolderTooLongMessage;
+        case InvalidFolder::TargetIsGameFolder: return kTargetIsGameFolderMessage;
+        case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderMessage;
+        case InvalidFolder::None: break;
+    }
+    return L"";
+}
 
 const wchar_t* CauseWords(StayCause cause) {
     switch (cause) {
@@ -59,3 +89,5 @@ std::optional<SweepMessage> SweepEndMessage(SweepAction action, const SweepRepor
     if (report.done > 1) text += L"\rThe other " + std::to_wstring(report.done) + L" were " + verb + L".";
     return SweepMessage{text, kStayedCaption};
 }
+
+SweepMessage FolderWarning(InvalidFolder invalid) { return {FolderWords(invalid), kWarningCaption}; }

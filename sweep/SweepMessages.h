@@ -1,6 +1,8 @@
 #pragma once
-// The message a sweep ends with, worded for the player from its report.
+// The message a sweep ends with, worded for the player: a folder's warning,
+// or what its report tells.
 
+#include "sweep/FolderChecks.h"
 #include "sweep/SweepAction.h"
 #include "sweep/SweepFiles.h"
 
@@ -18,3 +20,6 @@ struct SweepMessage {
 // the sweep. None when nothing failed, and none when the session's end
 // stopped the sweep: nobody would read it.
 std::optional<SweepMessage> SweepEndMessage(SweepAction action, const SweepReport& report, bool outputFailed);
+
+// Why the sweep could not start on that folder, and what the player does.
+SweepMessage FolderWarning(InvalidFolder invalid);

@@ -103,6 +103,19 @@ TEST_P(BitmapFormatTest, CutAtEveryOffsetGivesAnErrorOrThePicture) {
     }
 }
 
+// Each fixture holds exactly what the decoder reads: its headers, masks,
+// colour table and the pixel array its header gives, whatever the file
+// header's size and offset fields say.
+TEST_P(BitmapFormatTest, LengthNeededIsTheWholeFile) {
+    for (uint32_t field : {0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("size and offset fields " + std::to_string(field));
+        std::vector<uint8_t> lying = GetParam().bytes;
+        for (int i = 0; i < 4; ++i) lying[2 + i] = lying[10 + i] = static_cast<uint8_t>(field >> (8 * i));
+        MemoryByteSource source(lying);
+        EXPECT_EQ(BitmapFileLengthNeeded(source), lying.size());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, BitmapFormatTest, testing::ValuesIn(AllBitmapFixtures()),
                          [](const testing::TestParamInfo<BitmapFixture>& info) { return info.param.name; });
 

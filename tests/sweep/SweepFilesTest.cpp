@@ -3,8 +3,8 @@
 #include "sweep/SweepFiles.h"
 
 #include "base/AnsiText.h"
+#include "base/ScopedWin.h"
 #include "imaging/BitmapFile.h"
-#include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImportPatch.h"
@@ -165,87 +165,12 @@ TEST(ListScreenshots, NoScreenshotsFolderGivesTheBitmapsAlone) {
     EXPECT_EQ(NamesOf(ListScreenshots(game.path())), std::vector<std::string>{game.path() + "|shot0001.bmp"});
 }
 
-// ---------------------------------------------------------------------------
-// Leftovers of a killed copy.
-
-std::string SmallJpeg() {
-    std::vector<uint8_t> buffer;
-    std::span<const uint8_t> jpeg =
-        EncodeJpeg(MakeBitmap(16, 8, [](uint32_t x, uint32_t y) { return Rgb{uint8_t(x * 15), uint8_t(y * 30), 7}; }),
-                   75, buffer);
-    return std::string(jpeg.begin(), jpeg.end());
-}
-
 std::string SmallPng() {
     return ToString(BuildPng(MakeBitmap(5, 3, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 40), 2, 3}; })));
 }
 
 Bitmap Black(uint32_t width, uint32_t height) {
     return MakeBitmap(width, height, [](uint32_t, uint32_t) { return Rgb{}; });
-}
-
-struct LeftoverKind {
-    const char* name;
-    std::function<std::string()> complete;
-    const char* extension;
-};
-
-class RecoverLeftoversTest : public testing::TestWithParam<LeftoverKind> {};
-
-// A complete leftover (the JPEG to its end marker, a bitmap as long as its
-// header says, a PNG through IEND) may be the only copy: it gets the next
-// shot name of its kind after the folder's own; the same file cut at every
-// length goes.
-TEST_P(RecoverLeftoversTest, CompleteOneGetsTheNextShotNameAndEveryCutOneGoes) {
-    const LeftoverKind& kind = GetParam();
-    TempDir folder;
-    const std::string complete = kind.complete();
-    const std::string existing = std::string("shot3") + kind.extension;
-    folder.write(existing, "the player's");
-    folder.write(TemporaryName(0), complete);
-    for (size_t length = 0; length < complete.size(); ++length)
-        folder.write(TemporaryName(static_cast<unsigned>(length + 1)), complete.substr(0, length));
-    // Copies take their source's read-only attribute.
-    SetFileAttributesA(folder.file(TemporaryName(0)).c_str(), FILE_ATTRIBUTE_READONLY);
-    SetFileAttributesA(folder.file(TemporaryName(1)).c_str(), FILE_ATTRIBUTE_READONLY);
-
-    RecoverLeftovers({folder.path()});
-
-    const std::string recovered = std::string("shot4") + kind.extension;
-    EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{existing, recovered}));
-    EXPECT_EQ(ReadWholeFile(folder.file(recovered)), complete);
-    EXPECT_EQ(ReadWholeFile(folder.file(existing)), "the player's");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RecoverLeftoversTest,
-    testing::Values(LeftoverKind{"Jpeg", SmallJpeg, ".jpg"},
-                    LeftoverKind{"Bitmap", [] { return ToString(BuildBmp24(Black(3, 2))); }, ".bmp"},
-                    LeftoverKind{"Png", SmallPng, ".png"}),
-    [](const testing::TestParamInfo<LeftoverKind>& info) { return std::string(info.param.name); });
-
-// Every folder given is looked in, a missing one is skipped, and only the
-// program's own names are leftovers: look-alikes and folders stay.
-TEST(RecoverLeftovers, LooksInEveryFolderAndTouchesOnlyItsOwnNames) {
-    TempDir game, target;
-    const std::string shots = game.subfolder("Screenshots");
-    const std::vector<std::string> lookAlikes = {"~quill0000002b.tmp", "~QUILL00000001.TMP", "~quill000000000.tmp",
-                                                 "~quill0000000.tmp", "~quillABCDEFGH.tmp", "x~quill00000000.tmp",
-                                                 "~quill00000000.tmp~"};
-    for (const std::string& name : lookAlikes) target.write(name, SmallJpeg());
-    target.subfolder("~quill0000000B.tmp");
-    game.write("~quill00000000.tmp", SmallJpeg());
-    game.write("~quill00000001.tmp", "cut short");
-    WriteWholeFile(shots + "\\~quill00000005.tmp", SmallJpeg());
-
-    RecoverLeftovers({game.path(), shots, target.path(), game.file("no such folder")});
-
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "shot1.jpg"}));
-    EXPECT_EQ(SortedNames(shots), std::vector<std::string>{"shot1.jpg"});
-    std::vector<std::string> expected = lookAlikes;
-    expected.push_back("~quill0000000B.tmp");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedNames(target.path()), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -364,10 +289,11 @@ std::string GreyRowPng(uint32_t width) {
     return ToString(AssemblePng({width, 1, 8, PngKind::Grey}, std::vector<uint8_t>(1 + width, 0)));
 }
 
-HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes) {
+HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes,
+                      DWORD share = FILE_SHARE_READ) {
     Write(game, name, bytes);
-    return CreateFileW(game.file(WideFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       0, nullptr);
+    return CreateFileW(game.file(WideFromUtf8(name)).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 class StayedScreenshotTest : public testing::TestWithParam<StayCase> {};
@@ -428,6 +354,13 @@ const StayCase kStayCases[] = {
      StayCause::StillBeingWritten},
     {"HeldByAWriterMove", true, "shot0001.bmp",
      [](TempDir& g) { return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1)))); },
+     StayCause::StillBeingWritten},
+    // A rename would move it while it is still written.
+    {"HeldByAWriterSharingDeleteMove", true, "shot0001.bmp",
+     [](TempDir& g) {
+         return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1))),
+                               FILE_SHARE_READ | FILE_SHARE_DELETE);
+     },
      StayCause::StillBeingWritten},
     {"ReadOnlyConvert", false, "Screenshots\\Shot0001.png",
      [](TempDir& g) {
@@ -518,6 +451,150 @@ TEST(SweepFiles, PngWhoseOutputWouldNotFitStays) {
 }
 
 // ---------------------------------------------------------------------------
+// Another program has the screenshot open for reading while the sweep
+// handles it.
+
+struct HolderCase {
+    const char* name;
+    bool moving;
+    DWORD access, share;  // of the other program's handle
+    bool handled;         // else it stays as undeletable
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldScreenshotTest : public testing::TestWithParam<HolderCase> {};
+
+// Whatever the holder shares, the screenshot ends once, while it is held and
+// after the holder has closed: handled with one output, or where it was with
+// none. Deleted while a viewer that shares deleting holds it, it would stay
+// until the viewer closes and then go, whatever became of its output.
+TEST_P(HeldScreenshotTest, EndsOnceWhileHeldAndAfter) {
+    const HolderCase& c = GetParam();
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(30)));
+    game.write("shot0000.bmp", picture);
+    ScopedHandle holder(
+        CreateFileA(game.file("shot0000.bmp").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    SweepRun run;
+    if (c.moving) {
+        MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+    } else {
+        ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
+    }
+
+    EXPECT_EQ(run.report.done, c.handled ? 1 : 0);
+    ASSERT_EQ(run.report.stayed.size(), c.handled ? 0u : 1u);
+    if (!c.handled) {
+        EXPECT_EQ(run.report.stayed[0].cause, StayCause::Undeletable);
+    }
+    const std::string output = c.moving ? "shot1.bmp" : "shot1.jpg";
+    auto expectOnce = [&] {
+        if (c.handled) {
+            ASSERT_EQ(SortedNames(target.path()), std::vector<std::string>{output});
+            if (c.moving) {
+                EXPECT_EQ(ReadWholeFile(target.file(output)), picture);
+            }
+        } else {
+            EXPECT_TRUE(SortedNames(target.path()).empty());
+            EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        }
+    };
+    {
+        SCOPED_TRACE("held");
+        expectOnce();
+    }
+    holder.reset();
+    SCOPED_TRACE("after the holder closed");
+    expectOnce();
+    EXPECT_EQ(FileExists(game.file("shot0000.bmp")), !c.handled);
+}
+
+constexpr DWORD kShareReadDelete = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, HeldScreenshotTest,
+    testing::Values(HolderCase{"ViewerSharingDeleteConvert", false, GENERIC_READ, kShareReadDelete, false},
+                    // Renamed, the viewer's handle with it.
+                    HolderCase{"ViewerSharingDeleteMove", true, GENERIC_READ, kShareReadDelete, true},
+                    HolderCase{"ViewerSharingReadConvert", false, GENERIC_READ, FILE_SHARE_READ, false},
+                    HolderCase{"ViewerSharingReadMove", true, GENERIC_READ, FILE_SHARE_READ, false},
+                    // An indexer or a file manager: no sharing mode refuses
+                    // such a handle, and the delete waits for it.
+                    HolderCase{"AttributesOnlyConvert", false, FILE_READ_ATTRIBUTES, kShareAll, true},
+                    HolderCase{"AttributesOnlyMove", true, FILE_READ_ATTRIBUTES, kShareAll, true}),
+    [](const testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+
+BY_HANDLE_FILE_INFORMATION InformationOf(const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    ScopedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << path;
+    return information;
+}
+
+// On the source's own volume a move is a rename to the next free name: the
+// same file, its times kept, so that no moment of it has two copies.
+TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(70)));
+    game.write("shot0000.bmp", picture);
+    target.write("shot1.bmp", "the player's");
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file("shot0000.bmp"));
+    SweepRun run;
+
+    MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+
+    EXPECT_EQ(run.report.done, 1);
+    EXPECT_TRUE(SortedNames(game.path()).empty());
+    ASSERT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot2.bmp"}));
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), "the player's");
+    EXPECT_EQ(ReadWholeFile(target.file("shot2.bmp")), picture);
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file("shot2.bmp"));
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
+    EXPECT_EQ(CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0);
+}
+
+// Another copy's outputs written ahead after the sweep scanned the folder,
+// more of them than the names an output tries: the first name found taken
+// costs one fresh scan, and the output follows them.
+TEST(SweepFiles, NamesTakenAheadSinceTheScanCostOneScan) {
+    constexpr int kTakenAhead = 150;
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "convert");
+        const std::string extension = moving ? ".bmp" : ".jpg";
+        TempDir game, target;
+        game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
+        game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
+        SweepRun run;
+        bool written = false;
+        // Between the screenshots: the first output's name came from the scan.
+        run.keepGoing = [&] {
+            for (int number = 2; !written && number < 2 + kTakenAhead; ++number)
+                target.write("shot" + std::to_string(number) + extension, "another copy's");
+            written = true;
+            return true;
+        };
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
+
+        if (moving) {
+            EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
+        } else {
+            EXPECT_NO_THROW(ConvertScreenshots(screenshots, target.path(), 75, run));
+        }
+
+        EXPECT_EQ(run.report.done, 2);
+        const std::string last = "shot" + std::to_string(2 + kTakenAhead) + extension;
+        EXPECT_TRUE(FileExists(target.file(last))) << last;
+        EXPECT_EQ(SortedNames(target.path()).size(), size_t{kTakenAhead + 2});
+        EXPECT_EQ(ReadWholeFile(target.file("shot2" + extension)), "another copy's");
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A screenshot that another program still writes.
 
 // The writer lets go during the wait: the screenshot is handled.
@@ -587,8 +664,18 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
 
 enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
 CopyFault copyFault;
-std::wstring failingSource, takenTo;
+std::wstring failingSource, takenTo, sourceFolder;
 decltype(&CopyFileW) realCopy;
+decltype(&MoveFileExW) realMove;
+
+// The target on another volume: a source is copied, not renamed.
+BOOL WINAPI RenameAcrossVolumes(LPCWSTR source, LPCWSTR renamed, DWORD flags) {
+    if (std::wstring(source).starts_with(sourceFolder + L"\\")) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    return realMove(source, renamed, flags);
+}
 
 BOOL WINAPI FailingCopy(LPCWSTR source, LPCWSTR copy, BOOL failIfExists) {
     if (failingSource != source) return realCopy(source, copy, failIfExists);
@@ -612,9 +699,12 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         copyFault = fault;
         failingSource = game.file(L"shot0000.bmp");
         takenTo = WideFromAnsi(game.subfolder("elsewhere")) + L"\\shot0000.bmp";
+        sourceFolder = WideFromAnsi(game.path());
         ImportPatch patch("kernel32.dll", "CopyFileW", reinterpret_cast<const void*>(&FailingCopy));
-        ASSERT_TRUE(patch.Applied());
+        ImportPatch acrossVolumes("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+        ASSERT_TRUE(patch.Applied() && acrossVolumes.Applied());
         realCopy = reinterpret_cast<decltype(&CopyFileW)>(patch.Original());
+        realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes.Original());
         SweepRun run;
         std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
 
