@@ -527,10 +527,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HolderCase{"AttributesOnlyMove", true, FILE_READ_ATTRIBUTES, kShareAll, true}),
     [](const testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
 
-BY_HANDLE_FILE_INFORMATION InformationOf(const std::string& path) {
+BY_HANDLE_FILE_INFORMATION InformationOf(const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION information{};
-    ScopedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << path;
+    ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << Utf8(path);
     return information;
 }
 
@@ -541,7 +541,7 @@ TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
     const std::string picture = ToString(BuildBmp24(Coloured(70)));
     game.write("shot0000.bmp", picture);
     target.write("shot1.bmp", "the player's");
-    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file("shot0000.bmp"));
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file(L"shot0000.bmp"));
     SweepRun run;
 
     MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
@@ -551,7 +551,7 @@ TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
     ASSERT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot2.bmp"}));
     EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), "the player's");
     EXPECT_EQ(ReadWholeFile(target.file("shot2.bmp")), picture);
-    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file("shot2.bmp"));
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file(L"shot2.bmp"));
     EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
     EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
     EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
@@ -729,7 +729,8 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
 // not there, and "Ālpha.png" as "Alpha.png", the other file beside it; a
 // Japanese or Cyrillic name comes as question marks.
 
-enum class NameAction { ConvertInPlace, ConvertAndMove, Move };
+// A move on one volume is a rename; across volumes, a copy and a delete.
+enum class NameAction { ConvertInPlace, ConvertAndMove, Move, MoveAcrossVolumes };
 
 struct NameCase {
     const char* name;
@@ -744,14 +745,20 @@ const NameCase kNameCases[] = {
     {"OfNoCodePage", {L"shot スクリーン.bmp", L"shot Снимок.bmp"}, {L"スクリーンショット.png", L"Снимок экрана.png"}},
 };
 
+bool OutsideAscii(const std::wstring& name) {
+    return std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0x7F; });
+}
+
 class NameOutsideTheCodePage : public testing::TestWithParam<std::tuple<NameCase, NameAction>> {};
 
 // Each source is a picture of its own width: every output is told by it (a
-// moved one by its bytes), so a screenshot handled twice, or one handled in
-// another's place, shows.
+// moved one by its bytes, a renamed one by its file index too), so a
+// screenshot handled twice, or one handled in another's place, shows. The
+// names outside ASCII go first: a best-fit look-alike then comes before the
+// file it would be taken for.
 TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
     const auto& [c, action] = GetParam();
-    const bool moving = action == NameAction::Move;
+    const bool moving = action == NameAction::Move || action == NameAction::MoveAcrossVolumes;
     TempDir game, target;
     const std::string shots = game.subfolder("Screenshots");
     struct Source {
@@ -759,6 +766,7 @@ TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
         std::string bytes;
         uint32_t width;
         std::string outputFolder;
+        BY_HANDLE_FILE_INFORMATION information;
     };
     std::vector<Source> sources;
     auto add = [&](const std::string& folder, const std::wstring& name, bool png) {
@@ -767,18 +775,29 @@ TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
         const std::string bytes = ToString(png ? BuildPng(picture) : BuildBmp24(picture));
         const std::wstring path = WideFromAnsi(folder) + L"\\" + name;
         WriteWholeFile(path, bytes);
-        sources.push_back({path, bytes, width, action == NameAction::ConvertInPlace ? folder : target.path()});
+        sources.push_back({path, bytes, width, action == NameAction::ConvertInPlace ? folder : target.path(),
+                           InformationOf(path)});
     };
     for (const std::wstring& name : c.bitmaps) add(game.path(), name, false);
     for (const std::wstring& name : c.pngs) add(shots, name, true);
+    std::vector<Screenshot> screenshots = ListScreenshots(game.path());
+    std::stable_partition(screenshots.begin(), screenshots.end(),
+                          [](const Screenshot& shot) { return OutsideAscii(shot.name); });
     SweepRun run;
 
     if (moving) {
-        MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+        std::optional<ImportPatch> acrossVolumes;
+        if (action == NameAction::MoveAcrossVolumes) {
+            sourceFolder = WideFromAnsi(game.path());
+            acrossVolumes.emplace("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+            ASSERT_TRUE(acrossVolumes->Applied());
+            realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes->Original());
+        }
+        MoveScreenshots(screenshots, target.path(), run);
     } else {
         std::optional<std::string> targetFolder;
         if (action == NameAction::ConvertAndMove) targetFolder = target.path();
-        ConvertScreenshots(ListScreenshots(game.path()), targetFolder, 75, run);
+        ConvertScreenshots(screenshots, targetFolder, 75, run);
     }
 
     for (const StayedScreenshot& stayed : run.report.stayed) ADD_FAILURE() << "stayed: " << Utf8(stayed.name);
@@ -787,11 +806,16 @@ TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
     // Which source an output is; none: -1.
     auto sourceOf = [&](const std::wstring& output) {
         const std::string bytes = ReadWholeFile(output);
+        const BY_HANDLE_FILE_INFORMATION information = InformationOf(output);
         for (size_t i = 0; i < sources.size(); ++i) {
-            if (moving ? bytes == sources[i].bytes
+            const Source& source = sources[i];
+            bool sameFile = information.nFileIndexHigh == source.information.nFileIndexHigh &&
+                            information.nFileIndexLow == source.information.nFileIndexLow;
+            bool isItsOutput =
+                moving ? bytes == source.bytes && sameFile == (action == NameAction::Move)
                        : bytes.size() > 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8' &&
-                             DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width == sources[i].width)
-                return static_cast<int>(i);
+                             DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width == source.width;
+            if (isItsOutput) return static_cast<int>(i);
         }
         return -1;
     };
@@ -807,14 +831,14 @@ TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
 }
 
 std::string NameCaseName(const testing::TestParamInfo<std::tuple<NameCase, NameAction>>& info) {
-    const char* actions[] = {"ConvertInPlace", "ConvertAndMove", "Move"};
+    const char* actions[] = {"ConvertInPlace", "ConvertAndMove", "Move", "MoveAcrossVolumes"};
     return std::string(std::get<0>(info.param).name) + actions[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, NameOutsideTheCodePage,
-    testing::Combine(testing::ValuesIn(kNameCases),
-                     testing::Values(NameAction::ConvertInPlace, NameAction::ConvertAndMove, NameAction::Move)),
-    NameCaseName);
+INSTANTIATE_TEST_SUITE_P(Names, NameOutsideTheCodePage,
+                         testing::Combine(testing::ValuesIn(kNameCases),
+                                          testing::Values(NameAction::ConvertInPlace, NameAction::ConvertAndMove,
+                                                          NameAction::Move, NameAction::MoveAcrossVolumes)),
+                         NameCaseName);
 
 }  // namespace
