@@ -4,7 +4,7 @@
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/Processes.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/ImagingFiles.h"
 
 #include <windows.h>

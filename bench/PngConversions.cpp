@@ -7,7 +7,7 @@
 #include "bench/SweepDriver.h"
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "tests/support/ImagingFiles.h"
 #include "tools/shots/Shots.h"

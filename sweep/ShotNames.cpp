@@ -74,7 +74,7 @@ std::string ShotPathAfter(int32_t highest, const std::string& folder, const std:
 
 }  // namespace
 
-std::string NextShotPath(const std::string& folder, const std::string& extension) {
+std::string NextShotFileName(const std::string& folder, const std::string& extension) {
     return ShotPathAfter(HighestShotNumber(folder, extension), folder, extension);
 }
 

@@ -33,7 +33,7 @@ bool LeavesRoomForEveryShotName(const std::string& folder);
 // Path of the next free shot<N><extension> in folder: one above the highest
 // N that a name there already carries in canonical decimal form. Scans the
 // folder afresh on every call.
-std::string NextShotPath(const std::string& folder, const std::string& extension);
+std::string NextShotFileName(const std::string& folder, const std::string& extension);
 
 // The numbering of one sweep: each folder is scanned once for each
 // extension, and the numbers count on from there. Rescan() after a name was

@@ -2,7 +2,7 @@
 
 #include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/OutputFiles.h"
 

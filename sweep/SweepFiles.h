@@ -5,7 +5,7 @@
 // no shot file cut short (a move on the source's own volume is that rename
 // alone); no output replaces a file. A screenshot whose own source fails
 // stays where it is, with its cause in the report, and the sweep goes on; a
-// failure of the output side raises an OutputFileError (imaging/BitmapFile.h)
+// failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it
 // is opened (another program moved it) is skipped.
 
@@ -87,7 +87,7 @@ std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, con
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
-// held output) throw OutputFileError (imaging/BitmapFile.h).
+// held output) throw OutputFileError (imaging/PictureFiles.h).
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 

@@ -3,7 +3,7 @@
 // own calls: a read into a picture of its own, an encode and write in one,
 // and a write that replaces.
 
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
 #include <string>
 

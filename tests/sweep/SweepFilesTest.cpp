@@ -4,7 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImportPatch.h"
@@ -82,7 +82,7 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
     int written = 0;
     std::thread other([&] {
         while (!stop) {
-            std::string path = NextShotPath(target.path(), extension);
+            std::string path = NextShotFileName(target.path(), extension);
             HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
             if (file == INVALID_HANDLE_VALUE) continue;
             DWORD done = 0;
@@ -719,7 +719,9 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         EXPECT_EQ(SortedNames(target.path()),
                   outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
         EXPECT_EQ(FileExists(game.file("shot0001.bmp")), outputSide) << "the next screenshot";
-        if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        if (outputSide) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 #include "sweep/SweepFiles.h"
 
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
 #include "base/AnsiText.h"
 #include "base/ScopedWin.h"
