@@ -347,7 +347,7 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
             HoldAgainstWriters(source);
             throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
-        // CopyFileA keeps the last-write time, not the creation time.
+        // CopyFileW keeps the last-write time, not the creation time.
         GiveTimes(temporary.path(), TimesOf(noWriters.get()));
         FlushToDisk(temporary.path());
         noWriters.reset();
