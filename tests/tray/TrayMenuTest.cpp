@@ -4,6 +4,7 @@
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
+#include "tests/support/WaitLimit.h"
 #include "tools/shots/Shots.h"
 
 #include "base/ScopedWin.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kWaitMs = 10000;
 
 BOOL CALLBACK FindOwnMenu(HWND window, LPARAM found) {
     DWORD process = 0;
@@ -98,12 +97,12 @@ MenuSeen WhileMenuOpens(const std::function<void()>& open, HMENU menu, const Men
     std::thread user([&] {
         DWORD start = GetTickCount();
         HWND window = nullptr;
-        while (!(window = OpenMenuWindow()) && GetTickCount() - start < kWaitMs) Sleep(20);
+        while (!(window = OpenMenuWindow()) && GetTickCount() - start < kWaitLimitMs) Sleep(20);
         if (!window) return;
         seen.opened = true;
         GetWindowRect(window, &seen.rect);
         act(window, menu);
-        while (IsWindow(window) && IsWindowVisible(window) && GetTickCount() - start < kWaitMs) Sleep(20);
+        while (IsWindow(window) && IsWindowVisible(window) && GetTickCount() - start < kWaitLimitMs) Sleep(20);
         seen.closed = !IsWindow(window) || !IsWindowVisible(window);
     });
     open();
