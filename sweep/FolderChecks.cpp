@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -34,9 +35,26 @@ struct FolderIdentity {
     DWORD volume;
     DWORD indexHigh;
     DWORD indexLow;
+    // Only for volume 0, which Wine gives to every file system that is not a
+    // drive letter's root (and below a mapped letter), with the inode number
+    // as the index: two folders on two such mounts can agree in both.
+    std::wstring resolvedPath;
 
     bool operator==(const FolderIdentity&) const = default;
 };
+
+// The path the file system resolves the folder to: links followed, each name
+// as stored, under the one drive letter Wine names it by whichever way it
+// was opened. Compared as it is, since two mounts can differ in case alone.
+std::optional<std::wstring> ResolvedPathOf(HANDLE folder) {
+    // The longest path the system has, wherever links lead.
+    std::wstring path(32768, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(folder, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= path.size()) return std::nullopt;
+    path.resize(length);
+    return path;
+}
 
 // What a folder is, whatever path leads to it: forward slashes, "." and
 // "..", 8.3 short names, another drive letter mapped onto it, or Wine's Z:.
@@ -47,7 +65,13 @@ std::optional<FolderIdentity> IdentityOf(const std::string& folder) {
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     if (!handle || !GetFileInformationByHandle(handle.get(), &information)) return std::nullopt;
-    return FolderIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    FolderIdentity identity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow, {}};
+    if (identity.volume == 0) {
+        std::optional<std::wstring> resolved = ResolvedPathOf(handle.get());
+        if (!resolved) return std::nullopt;
+        identity.resolvedPath = std::move(*resolved);
+    }
+    return identity;
 }
 
 // The full path with its 8.3 parts expanded (as far as the folder exists)
@@ -74,9 +98,9 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-// By identity; when either cannot be opened, by their full long paths,
-// ordinal and without regard to case as the file system names them (a
-// linguistic comparison takes "Straße" for "Strasse").
+// By identity; when either cannot be opened or resolved, by their full long
+// paths, ordinal and without regard to case as the file system looks names
+// up (a linguistic comparison takes "Straße" for "Strasse").
 bool IsSameFolder(const std::string& a, const std::string& b) {
     std::optional<FolderIdentity> left = IdentityOf(a), right = IdentityOf(b);
     if (left && right) return *left == *right;

@@ -1,3 +1,4 @@
+#include "base/ScopedWin.h"
 #include "sweep/FolderChecks.h"
 #include "tests/support/TempDir.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,18 +30,62 @@ struct MappedDrive {
     std::string skipped;
 };
 
+std::string IniValue(const char* ini, const char* section, const char* key) {
+    char text[MAX_PATH] = "";
+    GetPrivateProfileStringA(section, key, "", text, sizeof text, ini);
+    return text;
+}
+
 MappedDrive ReadMappedDrive() {
-    auto value = [](const char* key) {
-        char text[MAX_PATH] = "";
-        GetPrivateProfileStringA("Drive", key, "", text, sizeof text, QUILLMERE_MAPPED_DRIVE_INI);
-        return std::string(text);
-    };
     if (GetFileAttributesA(QUILLMERE_MAPPED_DRIVE_INI) == INVALID_FILE_ATTRIBUTES) {
         MappedDrive none;
         none.skipped = "no drive is mapped: run the suite through ctest";
         return none;
     }
+    auto value = [](const char* key) { return IniValue(QUILLMERE_MAPPED_DRIVE_INI, "Drive", key); };
     return {value("Letter"), value("MapsOnto"), value("CDrive"), value("Skipped")};
+}
+
+// The folder under which disks-without-serial.sh mounts Games, Shots and
+// games before this suite (a ctest fixture), or why it did not.
+struct DisksWithoutSerial {
+    std::string folder;
+    std::string skipped;
+};
+
+DisksWithoutSerial ReadDisksWithoutSerial() {
+    if (GetFileAttributesA(QUILLMERE_DISKS_WITHOUT_SERIAL_INI) == INVALID_FILE_ATTRIBUTES)
+        return {"", "no disks are mounted: run the suite through ctest"};
+    auto value = [](const char* key) { return IniValue(QUILLMERE_DISKS_WITHOUT_SERIAL_INI, "Disks", key); };
+    return {value("Folder"), value("Skipped")};
+}
+
+struct VolumeAndIndex {
+    DWORD volume;
+    ULONGLONG index;
+
+    bool operator==(const VolumeAndIndex&) const = default;
+};
+
+void PrintTo(const VolumeAndIndex& identity, std::ostream* out) {
+    *out << "volume " << identity.volume << ", index " << identity.index;
+}
+
+ScopedHandle OpenFolder(const std::string& folder) {
+    return ScopedHandle(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// What GetFileInformationByHandle tells of a folder: on these disks, not
+// enough to know it by.
+VolumeAndIndex VolumeAndIndexOf(const std::string& folder) {
+    ScopedHandle handle = OpenFolder(folder);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!handle || !GetFileInformationByHandle(handle.get(), &information))
+        ADD_FAILURE() << folder << " cannot be opened";
+    return {information.dwVolumeSerialNumber,
+            (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
 }
 
 std::string UpperCase(std::string text) {
@@ -210,6 +256,77 @@ TEST(FindInvalidFolder, TellsApartFoldersWhoseNamesOnlyALanguageTakesForOne) {
         EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, otherScreenshots), InvalidFolder::None);
         EXPECT_FALSE(FileExists(game + "\\Screenshots"));
     }
+}
+
+// Under Wine, a folder on a file system that is not a drive letter's root has
+// volume serial 0 and its inode number as its index, so folders on two such
+// disks can agree in both. They are still two folders: moving unconverted
+// from one to the other is valid, also between disks whose names differ in
+// case alone. The game's own folders, reached any way, are still refused.
+TEST(FindInvalidFolder, TellsApartFoldersOnDisksWithoutASerial) {
+    const DisksWithoutSerial disks = ReadDisksWithoutSerial();
+    if (!disks.skipped.empty()) GTEST_SKIP() << disks.skipped;
+    const std::string game = disks.folder + "\\Games\\System", screenshots = game + "\\Screenshots";
+    ASSERT_TRUE(IsValidGameFolder(game));
+    for (const char* folder : {"\\System", "\\System\\Screenshots"}) {
+        SCOPED_TRACE(folder);
+        const VolumeAndIndex gameDisks = VolumeAndIndexOf(disks.folder + "\\Games" + folder);
+        ASSERT_EQ(gameDisks.volume, 0u);
+        ASSERT_EQ(VolumeAndIndexOf(disks.folder + "\\Shots" + folder), gameDisks);
+        ASSERT_EQ(VolumeAndIndexOf(disks.folder + "\\games" + folder), gameDisks);
+    }
+    std::string forwardSlashes = screenshots;
+    std::replace(forwardSlashes.begin(), forwardSlashes.end(), '\\', '/');
+
+    struct Case {
+        std::string targetFolder;
+        InvalidFolder expected;
+    };
+    const Case cases[] = {
+        {disks.folder + "\\Shots\\System", InvalidFolder::None},
+        {disks.folder + "\\Shots\\System\\Screenshots", InvalidFolder::None},
+        {disks.folder + "\\games\\System", InvalidFolder::None},
+        {disks.folder + "\\games\\System\\Screenshots", InvalidFolder::None},
+        {game, InvalidFolder::TargetIsGameFolder},
+        {disks.folder + "\\Games\\SYSTEM\\", InvalidFolder::TargetIsGameFolder},
+        {game + "\\..\\System\\.", InvalidFolder::TargetIsGameFolder},
+        {disks.folder + "\\alias\\System", InvalidFolder::TargetIsGameFolder},
+        {screenshots, InvalidFolder::TargetIsScreenshotsFolder},
+        {forwardSlashes, InvalidFolder::TargetIsScreenshotsFolder},
+        {disks.folder + "\\alias\\System\\screenshots", InvalidFolder::TargetIsScreenshotsFolder},
+    };
+    const FolderNeeds both{.gameFolder = true, .targetFolder = true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetFolder);
+        EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, c.targetFolder), c.expected);
+    }
+    EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, disks.folder + "\\alias\\System", game),
+              InvalidFolder::TargetIsGameFolder);
+    EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, disks.folder + "\\alias\\System",
+                                disks.folder + "\\Shots\\System"),
+              InvalidFolder::None);
+}
+
+// A folder that cannot be opened is compared by its name, and names are
+// looked up without regard to case. Run by sweep.FolderChecksWithoutRootPowers
+// (run-without-root-powers.sh), which makes the folders: root opens any.
+TEST(FindInvalidFolder, ComparesFoldersItCannotOpenByTheirNames) {
+    const char* refused = std::getenv("QUILLMERE_REFUSED_FOLDERS");
+    if (!refused) GTEST_SKIP() << "no folders that cannot be opened: run by sweep.FolderChecksWithoutRootPowers";
+    const std::string game = std::string(refused) + "\\Game";
+    ASSERT_TRUE(IsValidGameFolder(game));
+    ASSERT_TRUE(OpenFolder(game));
+    for (const char* name : {"\\Screenshots", "\\SCREENSHOTS", "\\Shots"}) {
+        ASSERT_TRUE(IsValidTargetFolder(game + name)) << name;
+        ASSERT_FALSE(OpenFolder(game + name)) << name << " opens: this process may open any folder";
+    }
+
+    const FolderNeeds both{.gameFolder = true, .targetFolder = true};
+    EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, game + "\\Screenshots\\"),
+              InvalidFolder::TargetIsScreenshotsFolder);
+    EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, game + "\\SCREENSHOTS"),
+              InvalidFolder::TargetIsScreenshotsFolder);
+    EXPECT_EQ(FindInvalidFolder(SweepAction::MoveUnconverted, both, game, game + "\\Shots"), InvalidFolder::None);
 }
 
 }  // namespace
