@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -361,7 +362,9 @@ TEST_F(VisitVelbrook, OpensTheMakersPageAndChangesNothingElse) {
     ASSERT_TRUE(RightClickIcon(ChooseWithKeys(1)).opened);
     ExpectStillInTray();
 
-    ASSERT_TRUE(PumpUntil([&] { return FileExists(output()); })) << "the address was not opened";
+    // The recorder renames its file into place, and the rename's handle,
+    // open for deleting, refuses readers a moment after the name is there.
+    ASSERT_TRUE(PumpUntil([&] { return std::ifstream(output()).good(); })) << "the address was not opened";
     EXPECT_EQ(ReadWholeFile(output()), "http://www.velbrook.example\n" + std::to_string(SW_SHOWNORMAL) + "\n");
     ExpectStillInTray();
 }
