@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 template <class Traits>
@@ -110,51 +111,30 @@ using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedHeldMutex = Scoped<HeldMutexTraits>;
 
-// Calls found(entry) for each entry FindFirstFileA and FindNextFileA give
-// for pattern (folders included); none when the search cannot start.
-template <class Found>
-void ForEachFound(const std::string& pattern, Found found) {
-    WIN32_FIND_DATAA entry;
-    ScopedFindHandle search(FindFirstFileA(pattern.c_str(), &entry));
+// Calls found(entry) for each entry the search gives for pattern (folders
+// included); none when the search cannot start. A wide pattern searches
+// with the W calls: the A calls give a name outside the ANSI code page in a
+// best-fit form ("Alpha.png" for "Ālpha.png"), which names no file or
+// another one.
+template <class Char, class Found>
+void ForEachFound(const std::basic_string<Char>& pattern, Found found) {
+    constexpr bool kWide = std::is_same_v<Char, wchar_t>;
+    std::conditional_t<kWide, WIN32_FIND_DATAW, WIN32_FIND_DATAA> entry;
+    ScopedFindHandle search;
+    auto next = [&] {
+        if constexpr (kWide) {
+            return FindNextFileW(search.get(), &entry);
+        } else {
+            return FindNextFileA(search.get(), &entry);
+        }
+    };
+    if constexpr (kWide) {
+        search.reset(FindFirstFileW(pattern.c_str(), &entry));
+    } else {
+        search.reset(FindFirstFileA(pattern.c_str(), &entry));
+    }
     if (!search) return;
     do {
         found(entry);
-    } while (FindNextFileA(search.get(), &entry));
+    } while (next());
 }
-
-// The error of a create or rename that would replace a file. Creating a file
-// where a folder of that name is fails with ERROR_ALREADY_EXISTS.
-inline bool IsNameTakenError(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
-
-// Deletes an output of the program's own, which may be read-only: a copy
-// takes its source's read-only attribute, which refuses deletion.
-inline void DeleteOutputFile(const std::string& path) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
-}
-
-// An output file being written, by its path: unless Keep() is called, it is
-// deleted when the owner goes (its handle closed first, since an unshared
-// open file cannot be deleted), so that an output that failed part-way never
-// stays under its name.
-class ScopedNewFile {
-public:
-    explicit ScopedNewFile(std::string path, ScopedHandle handle = ScopedHandle())
-        : path_(std::move(path)), handle_(std::move(handle)) {}
-    ~ScopedNewFile() {
-        if (kept_) return;
-        handle_.reset();
-        DeleteOutputFile(path_);
-    }
-    ScopedNewFile(const ScopedNewFile&) = delete;
-    ScopedNewFile& operator=(const ScopedNewFile&) = delete;
-
-    HANDLE handle() const { return handle_.get(); }
-    const std::string& path() const { return path_; }
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    ScopedHandle handle_;
-    bool kept_ = false;
-};

@@ -9,14 +9,14 @@
 #include "bench/PeakMemory.h"
 #include "bench/PngConversions.h"
 #include "bench/Processes.h"
-#include "bench/SteppedSweep.h"
 #include "bench/SweepDriver.h"
 #include "bench/TextTable.h"
+#include "bench/TimedSweep.h"
 #include "bench/Timing.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
+#include "sweep/ShotNames.h"
 #include "tests/support/ImagingFiles.h"
-#include "ui/FrmQuillmere.h"
 
 #include <windows.h>
 
@@ -87,15 +87,15 @@ std::string WineVersion() {
 
 // Per screenshot: the real sweep, beside the three things no sweep can
 // skip, each measured right after the sweep of the same round; and the
-// bench's own copy of the sweep's loop, timed call by call.
+// program's sweep once more, timed step by step.
 struct SweepRound {
     double sweep = 0;
     double encoder = 0;
     double deleteSource = 0;
-    double nextShotFileName = 0;
+    double nextShotPath = 0;
     SweepSteps steps;
 
-    double Unavoidable() const { return encoder + deleteSource + nextShotFileName; }
+    double Unavoidable() const { return encoder + deleteSource + nextShotPath; }
 };
 
 struct SweepFigures {
@@ -192,7 +192,7 @@ void CheckAndRemoveOutputs(const std::string& gameFolder, const std::string& tar
 // Each round: the real sweep over kSweepShots copies of the screenshot, left
 // on the disk as the game leaves them during play, into the target folder
 // that holds shot1.jpg to shot<existing>.jpg; then the three parts alone;
-// then the stepped copy of the sweep over the same files again.
+// then the program's sweep over the same files again, step by step.
 SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std::string& gameFolder,
                           const std::string& targetFolder, uint32_t existing, const std::string& scratchSource) {
     SweepFigures figures;
@@ -209,15 +209,15 @@ SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std
             WriteFileToDisk(scratchSource, shot.bmpBytes);
             return Milliseconds([&] { DeleteFileOrThrow(scratchSource); });
         });
-        round.nextShotFileName = MedianOfFixedRuns(kPartRuns, [&] {
+        round.nextShotPath = MedianOfFixedRuns(kPartRuns, [&] {
             return Milliseconds([&] {
-                if (TFrmQuillmere::NextShotFileName(targetFolder, ".jpg") != expectedName)
+                if (NextShotFileName(targetFolder, ".jpg") != expectedName)
                     throw std::runtime_error("NextShotFileName did not give " + expectedName);
             });
         });
 
         WriteSources(gameFolder, shot.bmpBytes);
-        round.steps = SteppedSweep(gameFolder, targetFolder, kQuality).PerShot(kSweepShots);
+        round.steps = TimedSweep(gameFolder, targetFolder, kQuality).PerShot(kSweepShots);
         CheckAndRemoveOutputs(gameFolder, targetFolder, existing);
         figures.rounds.push_back(round);
     }
@@ -227,8 +227,7 @@ SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std
 double NextShotFileNameMilliseconds(const std::string& folder, uint32_t existing) {
     std::string expected = ShotPath(folder, existing + 1, ".jpg");
     return MedianMilliseconds(kNumberingCalls, [&] {
-        if (TFrmQuillmere::NextShotFileName(folder, ".jpg") != expected)
-            throw std::runtime_error("NextShotFileName did not give " + expected);
+        if (NextShotFileName(folder, ".jpg") != expected) throw std::runtime_error("NextShotFileName did not give " + expected);
     });
 }
 
@@ -377,7 +376,7 @@ std::string SweepReport(const Results& results) {
             const double limit = r.shot.width >= kSweepTargetWidth ? kSweepTarget : kSmallSweepTarget;
             table.AddRow({r.shot.Name(), Grouped(kSweepFolderShots[folder]), Ms(f.Median(&SweepRound::sweep)),
                           Ms(f.Median(&SweepRound::encoder)), Ms(f.Median(&SweepRound::deleteSource)),
-                          Ms(f.Median(&SweepRound::nextShotFileName)), Ms(f.Median(&SweepRound::sweep) / ratio.median),
+                          Ms(f.Median(&SweepRound::nextShotPath)), Ms(f.Median(&SweepRound::sweep) / ratio.median),
                           Ratio(ratio.median), Spread(ratio), Ratio(limit), Verdict(ratio.median <= limit)});
         }
     }
@@ -388,33 +387,31 @@ std::string SweepReport(const Results& results) {
            " runs);\nsweep/sum: the median of the rounds' ratios, spread: their quartiles. sum of 3: sweep / "
            "sweep/sum.\n";
 
-    out += Heading("3b. Inside a sweep: the same loop call by call, per screenshot (the median of the rounds)");
-    TextTable steps({"size", "shots there", "ReadBitmapFile", "EncodeJpeg", "create", "write", "flush", "close",
-                     "NextShotFileName", "MoveFileExA", "DeleteFileA", "rest", "loop", "sweep"});
+    out += Heading("3b. Inside a sweep: RunSweep step by step, per screenshot (the median of the rounds)");
+    TextTable steps({"size", "shots there", "lock", "folder checks", "leftovers", "listing", "screenshots", "rest",
+                     "RunSweep", "sweep"});
     for (const SizeResults& r : results.sizes) {
         for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
             const SweepFigures& f = r.sweeps[folder];
             double named = 0;
             std::vector<std::string> row{r.shot.Name(), Grouped(kSweepFolderShots[folder])};
-            for (double SweepSteps::*step :
-                 {&SweepSteps::readBitmapFile, &SweepSteps::encodeJpeg, &SweepSteps::create, &SweepSteps::write,
-                  &SweepSteps::flush, &SweepSteps::close, &SweepSteps::nextShotFileName, &SweepSteps::rename,
-                  &SweepSteps::deleteSource}) {
+            for (double SweepSteps::*step : {&SweepSteps::lock, &SweepSteps::folderChecks, &SweepSteps::leftovers,
+                                             &SweepSteps::listing, &SweepSteps::screenshots}) {
                 named += f.MedianStep(step);
                 row.push_back(Ms(f.MedianStep(step)));
             }
-            const double loop = f.MedianStep(&SweepSteps::loop);
-            row.push_back(Ms(loop - named));
-            row.push_back(Ms(loop));
+            const double whole = f.MedianStep(&SweepSteps::whole);
+            row.push_back(Ms(whole - named));
+            row.push_back(Ms(whole));
             row.push_back(Ms(f.Median(&SweepRound::sweep)));
             steps.AddRow(row);
         }
     }
     out += steps.Render();
-    out += "EncodeJpeg once, then WriteNewFile's create, write, flush, close into a temporary; NextShotFileName\n"
-           "(the sweep's numbering: one scan of the folder, then counting on), MoveFileExA: the temporary given\n"
-           "its shot name; rest: the loop less the named calls (the search, freeing the picture and the output);\n"
-           "sweep: the real sweep, beside it.\n";
+    out += "lock: the lock between copies; leftovers: what killed copies left, looked for in the game folder,\n"
+           "its Screenshots folder and the target folder; screenshots: each one read, encoded, written under a\n"
+           "temporary, given its shot name, and its source deleted; rest: RunSweep less its steps (the message);\n"
+           "sweep: the program's TimerTimer of table 3, which adds the tray's calls, beside it.\n";
 
     out += Heading("4. NextShotFileName alone");
     TextTable numbering({"names in folder", "per call", "per name, us"});

@@ -19,9 +19,16 @@ public:
 };
 
 // A picture declared larger than its file could fill, past the size guard of
-// the decoders, or larger than this process can hold, or wider or taller
-// than JPEG allows.
+// the decoders, or larger than one block of memory may be, or wider or
+// taller than JPEG allows.
 class PictureTooLargeError : public ImagingError {
+public:
+    using ImagingError::ImagingError;
+};
+
+// The memory that decoding or encoding a picture needed could not be had
+// now; with more memory free, the same file may convert.
+class OutOfMemoryError : public ImagingError {
 public:
     using ImagingError::ImagingError;
 };

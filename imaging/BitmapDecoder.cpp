@@ -1,5 +1,6 @@
 #include "imaging/BitmapDecoder.h"
 
+#include "imaging/ByteOrder.h"
 #include "imaging/PictureStorage.h"
 
 #include <algorithm>
@@ -31,12 +32,6 @@ constexpr size_t kMaxColourTable = 256;
 enum Compression : uint32_t { kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
 [[noreturn]] void Fail(const char* message) { throw ImagingError(message); }
-
-uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
 
 // Buffers the source, so that run-length data can be taken a byte at a time.
 // A request at least as large as the buffer goes straight from the source to
@@ -139,16 +134,16 @@ Format ReadHeader(Reader& reader) {
     Format format;
     uint8_t sizeField[4];
     reader.ReadExact(sizeField, sizeof sizeField);
-    format.headerSize = ReadU32(sizeField);
+    format.headerSize = ReadLittleEndian32(sizeField);
 
     if (format.headerSize == kCoreHeaderSize) {
         uint8_t core[kCoreHeaderSize];
         reader.ReadExact(core + 4, kCoreHeaderSize - 4);
         format.coreHeader = true;
-        format.width = ReadU16(core + 4);
-        format.height = ReadU16(core + 6);
-        format.planes = ReadU16(core + 8);
-        format.bitsPerPixel = ReadU16(core + 10);
+        format.width = ReadLittleEndian16(core + 4);
+        format.height = ReadLittleEndian16(core + 6);
+        format.planes = ReadLittleEndian16(core + 8);
+        format.bitsPerPixel = ReadLittleEndian16(core + 10);
         return format;
     }
     if (format.headerSize < kInfoHeaderSize) Fail(kNotValid);
@@ -158,15 +153,15 @@ Format ReadHeader(Reader& reader) {
     reader.ReadExact(info.data() + 4, held - 4);
     reader.Skip(format.headerSize - held);
 
-    format.width = static_cast<int32_t>(ReadU32(&info[4]));
-    format.height = static_cast<int32_t>(ReadU32(&info[8]));
-    format.planes = ReadU16(&info[12]);
-    format.bitsPerPixel = ReadU16(&info[14]);
-    format.compression = ReadU32(&info[16]);
-    format.pixelArraySize = ReadU32(&info[20]);
-    format.coloursUsed = ReadU32(&info[32]);
+    format.width = static_cast<int32_t>(ReadLittleEndian32(&info[4]));
+    format.height = static_cast<int32_t>(ReadLittleEndian32(&info[8]));
+    format.planes = ReadLittleEndian16(&info[12]);
+    format.bitsPerPixel = ReadLittleEndian16(&info[14]);
+    format.compression = ReadLittleEndian32(&info[16]);
+    format.pixelArraySize = ReadLittleEndian32(&info[20]);
+    format.coloursUsed = ReadLittleEndian32(&info[32]);
     if (format.headerSize >= kHeaderWithMasksSize && format.compression == kBitFields) {
-        format.masks = {ReadU32(&info[40]), ReadU32(&info[44]), ReadU32(&info[48])};
+        format.masks = {ReadLittleEndian32(&info[40]), ReadLittleEndian32(&info[44]), ReadLittleEndian32(&info[48])};
     }
     return format;
 }
@@ -176,7 +171,7 @@ void ReadMasksAfterInfoHeader(Reader& reader, Format& format) {
     if (format.bitsPerPixel != 16 && format.bitsPerPixel != 32) return;
     uint8_t masks[12];
     reader.ReadExact(masks, sizeof masks);
-    format.masks = {ReadU32(masks), ReadU32(masks + 4), ReadU32(masks + 8)};
+    format.masks = {ReadLittleEndian32(masks), ReadLittleEndian32(masks + 4), ReadLittleEndian32(masks + 8)};
 }
 
 using Rgb = std::array<uint8_t, 3>;
@@ -218,6 +213,9 @@ bool CanDecode(const Format& format) {
     default: return false;
     }
 }
+
+// A stored row, filled up to a multiple of 4 bytes.
+uint64_t RowBytes(uint32_t width, uint16_t bitsPerPixel) { return (uint64_t{width} * bitsPerPixel + 31) / 32 * 4; }
 
 // The most picture bytes one byte of the pixel array can fill: a run of 255
 // pixels takes two bytes in RLE, an uncompressed pixel bitsPerPixel bits.
@@ -338,7 +336,7 @@ void ConvertRow(const Format& format, const ColourTable& table, const uint8_t* i
     auto masks = format.masks.value_or(std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F});
     ChannelMask red(masks[0]), green(masks[1]), blue(masks[2]);
     for (uint32_t x = 0; x < count; ++x, out += 3) {
-        uint32_t pixel = format.bitsPerPixel == 16 ? ReadU16(in + 2 * x) : ReadU32(in + 4 * x);
+        uint32_t pixel = format.bitsPerPixel == 16 ? ReadLittleEndian16(in + 2 * x) : ReadLittleEndian32(in + 4 * x);
         Put(out, {red(pixel), green(pixel), blue(pixel)});
     }
 }
@@ -378,7 +376,7 @@ void DecodeUnpadded24Bit(PixelData& data, Picture& picture) {
 }
 
 void DecodeUncompressed(PixelData& data, const Format& format, const ColourTable& table, Picture& picture) {
-    uint64_t rowBytes = (uint64_t{picture.width()} * format.bitsPerPixel + 31) / 32 * 4;
+    uint64_t rowBytes = RowBytes(picture.width(), format.bitsPerPixel);
     if (format.bitsPerPixel == 24 && rowBytes == picture.RowBytes()) return DecodeUnpadded24Bit(data, picture);
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
     for (uint64_t y = 0; y < picture.height(); ++y) {
@@ -444,32 +442,61 @@ void DecodeRunLength(PixelData& data, const Format& format, const ColourTable& t
     }
 }
 
-}  // namespace
+// What the decoder reads before the pixels, and how many pixel bytes after.
+struct Layout {
+    Format format;
+    ColourTable table{};
+    uint32_t width = 0;
+    uint32_t height = 0;  // either size 0: the empty picture, with no pixels read
+    uint64_t pixelArrayLength = 0;
+};
 
-void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
-    Reader reader(source);
-
+// From the file header up to the pixel array; none for no data at all.
+std::optional<Layout> ReadLayout(Reader& reader) {
     uint8_t fileHeader[14];
     size_t got = reader.ReadUpTo(fileHeader, sizeof fileHeader);
-    if (got == 0) return SetEmpty(bitmap);
+    if (got == 0) return std::nullopt;
     if (got < sizeof fileHeader) Fail(kStreamReadError);
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Fail(kNotValid);
 
-    Format format = ReadHeader(reader);
+    Layout layout;
+    Format& format = layout.format;
+    format = ReadHeader(reader);
     if (format.planes != 1) Fail(kNotValid);
     ReadMasksAfterInfoHeader(reader, format);
-    ColourTable table = ReadColourTable(reader, format);
+    layout.table = ReadColourTable(reader, format);
     if (!CanDecode(format) || format.width < 0) Fail(kNotValid);
 
-    const auto width = static_cast<uint32_t>(format.width);
-    const auto height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
-    // Either size 0 is the empty picture, as a 0-byte file gives.
-    if (width == 0 || height == 0) return SetEmpty(bitmap);
+    layout.width = static_cast<uint32_t>(format.width);
+    layout.height = static_cast<uint32_t>(format.height < 0 ? -format.height : format.height);
+    if (layout.width == 0 || layout.height == 0) return layout;
+    layout.pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
+                                  ? format.pixelArraySize
+                                  : SaturatingMultiply(RowBytes(layout.width, format.bitsPerPixel), layout.height);
+    return layout;
+}
 
-    uint64_t rowBytes = (uint64_t{width} * format.bitsPerPixel + 31) / 32 * 4;
-    uint64_t pixelArrayLength = !format.coreHeader && format.pixelArraySize != 0
-                                    ? format.pixelArraySize
-                                    : SaturatingMultiply(rowBytes, height);
+}  // namespace
+
+uint64_t BitmapFileLengthNeeded(ByteSource& source) {
+    const uint64_t length = source.Remaining();
+    Reader reader(source);
+    std::optional<Layout> layout = ReadLayout(reader);
+    if (!layout) return 0;
+    return SaturatingAdd(length - reader.Remaining(), layout->pixelArrayLength);
+}
+
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
+    Reader reader(source);
+    std::optional<Layout> layout = ReadLayout(reader);
+    // Either size 0 is the empty picture, as a 0-byte file gives.
+    if (!layout || layout->width == 0 || layout->height == 0) return SetEmpty(bitmap);
+    const Format& format = layout->format;
+    const ColourTable& table = layout->table;
+    const uint32_t width = layout->width;
+    const uint32_t height = layout->height;
+    const uint64_t pixelArrayLength = layout->pixelArrayLength;
+
     uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
     CheckDeclaredPicture(width, height, supplied, PictureBytesPerPixelByte(format), kNotValid);
     SizePicture(bitmap, width, height, kNotValid);
@@ -483,7 +510,7 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
         } else {
             DecodeUncompressed(data, format, table, picture);
         }
-    } catch (const std::bad_alloc&) {
-        Fail(kNotValid);
+    } catch (const std::bad_alloc&) {  // a row's buffer
+        throw OutOfMemoryError("Not enough memory to decode the picture");
     }
 }

@@ -10,10 +10,19 @@
 // Failures are ImagingError: "Stream read error" when the data ends inside
 // the headers, masks or colour table, "Bitmap image is not valid" for
 // anything that cannot be decoded, as a PictureTooLargeError when the picture
-// is over the size guard or cannot be had.
+// is over the size guard or larger than one block of memory may be; an
+// OutOfMemoryError when its storage or a row's buffer cannot be had now.
 //
 // A pixel array shorter than its header says is accepted and the rest of the
 // picture is black. So that a few bytes cannot demand gigabytes, the picture
 // may be at most kUnsuppliedPictureBytes (PictureStorage.h) larger than the
 // most that the pixel bytes left in the source could fill.
 void DecodeBitmap(ByteSource& source, Bitmap& bitmap);
+
+// How long a bitmap file must be for DecodeBitmap to find every byte it reads
+// of source: the headers, masks and colour table, then the pixel array's
+// length as the decoder takes it (the info header's size field, or the row
+// length times the height; none for an empty picture). The file header's size
+// and offset fields play no part. 0 for empty data; failures are
+// DecodeBitmap's for what comes before the pixels.
+uint64_t BitmapFileLengthNeeded(ByteSource& source);

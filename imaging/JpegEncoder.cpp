@@ -151,6 +151,8 @@ std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vect
     if (!Compress(&cinfo, &errors, &destination, &output, bitmap, quality)) {
         std::string message = "JPEG error #" + std::to_string(errors.manager.msg_code);
         if (errors.manager.msg_code == JERR_IMAGE_TOO_BIG) throw PictureTooLargeError(message);
+        // libjpeg's own pools, or the output buffer that could not grow.
+        if (errors.manager.msg_code == JERR_OUT_OF_MEMORY) throw OutOfMemoryError(message);
         throw ImagingError(message);
     }
     return output.Output();

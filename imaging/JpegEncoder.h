@@ -12,5 +12,6 @@
 // fresh pages only once. Returns the part of buffer that holds the file, valid
 // until buffer changes; an empty bitmap gives no bytes. Failures are
 // ImagingError "JPEG error #<libjpeg's message code>", a PictureTooLargeError
-// for a picture wider or taller than JPEG allows.
+// for a picture wider or taller than JPEG allows, an OutOfMemoryError when
+// libjpeg's memory or the buffer's growth cannot be had.
 std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vector<uint8_t>& buffer);

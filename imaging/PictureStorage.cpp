@@ -1,8 +1,9 @@
 #include "imaging/PictureStorage.h"
 
 #include <cstddef>
-#include <exception>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -25,13 +26,15 @@ void SizePicture(Bitmap& bitmap, uint32_t width, uint32_t height, const char* me
         SetEmpty(bitmap);
         throw PictureTooLargeError(message);
     }
+    // A larger picture needs a new block, and growing would hold on to the
+    // old one until the new one is had: released first, the old one leaves
+    // its room to the new one, which in a 32-bit process may find no other.
+    if (pictureBytes > bitmap.pixels.capacity()) std::vector<uint8_t>().swap(bitmap.pixels);
     try {
-        // Growing past the capacity would copy the old picture first.
-        if (pictureBytes > bitmap.pixels.capacity()) bitmap.pixels.clear();
         bitmap.pixels.resize(static_cast<size_t>(pictureBytes));
-    } catch (const std::exception&) {  // bad_alloc or length_error
+    } catch (const std::bad_alloc&) {
         SetEmpty(bitmap);
-        throw PictureTooLargeError(message);
+        throw OutOfMemoryError("Not enough memory for the picture");
     }
     bitmap.width = width;
     bitmap.height = height;

@@ -29,8 +29,10 @@ void CheckDeclaredPicture(uint32_t width, uint32_t height, uint64_t suppliedByte
                           const char* message);
 
 // Gives bitmap a picture of width x height whose pixels are whatever its
-// storage held, reusing that storage when it is large enough. A picture that
-// cannot be had raises PictureTooLargeError(message) and leaves bitmap empty.
+// storage held, reusing that storage when it is large enough; otherwise the
+// old storage is released before the new one is allocated. A picture larger
+// than one block of memory may be raises PictureTooLargeError(message), one
+// whose storage cannot be had now OutOfMemoryError; both leave bitmap empty.
 void SizePicture(Bitmap& bitmap, uint32_t width, uint32_t height, const char* message);
 
 // No picture, keeping the storage for the next.

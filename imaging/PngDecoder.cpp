@@ -1,10 +1,12 @@
 #include "imaging/PngDecoder.h"
 
+#include "imaging/ByteOrder.h"
 #include "imaging/PictureStorage.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <span>
@@ -25,10 +27,6 @@ constexpr size_t kHeadBytes = kSignatureBytes + 8 + 13 + 4;
 // One byte of deflate data expands to at most 1032 bytes.
 constexpr uint64_t kDeflateLargestRatio = 1032;
 
-uint32_t ReadU32BigEndian(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
-}
-
 struct Header {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -38,7 +36,7 @@ struct Header {
 // Read before libpng sees the file, so that the size guard comes before any
 // of its work.
 Header ReadHeader(const uint8_t (&head)[kHeadBytes]) {
-    if (png_sig_cmp(head, 0, kSignatureBytes) != 0 || ReadU32BigEndian(head + 8) != 13 ||
+    if (png_sig_cmp(head, 0, kSignatureBytes) != 0 || ReadBigEndian32(head + 8) != 13 ||
         std::memcmp(head + 12, "IHDR", 4) != 0) {
         throw ImagingError(kNotValid);
     }
@@ -51,7 +49,7 @@ Header ReadHeader(const uint8_t (&head)[kHeadBytes]) {
     // Bad types and depths are libpng's to refuse; until then an unknown type
     // counts as one sample and a depth of 0 as one bit, so the guard allows
     // the most for them.
-    return {ReadU32BigEndian(head + 16), ReadU32BigEndian(head + 20), std::max(1u, samples * bitDepth)};
+    return {ReadBigEndian32(head + 16), ReadBigEndian32(head + 20), std::max(1u, samples * bitDepth)};
 }
 
 // libpng reads the head again from here, then the rest from the source.
@@ -90,6 +88,7 @@ void ReadData(png_structp png, png_bytep data, size_t length) {
 struct JumpingErrors {
     std::jmp_buf jump;
     char message[128] = "out of memory";
+    bool outOfMemory = false;
 };
 
 // Jumps back to Decode, which raises nothing itself; the message is kept for
@@ -101,6 +100,17 @@ struct JumpingErrors {
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+// libpng, and zlib through it, allocate here: a failed allocation is known
+// for what it is, whichever message libpng then fails with, or none when the
+// read struct itself could not be had.
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr) static_cast<JumpingErrors*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return block;
+}
+
+void Release(png_structp, png_voidp block) { std::free(block); }
 
 // Every kind of PNG to 8-bit red, green, blue.
 void SetTransforms(png_structp png, png_infop info) {
@@ -122,7 +132,7 @@ void SetTransforms(png_structp png, png_infop info) {
 // after an error, its message in errors.
 bool Decode(png_structp* png, png_infop* info, JumpingErrors* errors, PngInput* input, uint64_t fileBytes,
             Bitmap* bitmap) {
-    *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, JumpOut, IgnoreWarning);
+    *png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, errors, JumpOut, IgnoreWarning, errors, Allocate, Release);
     if (*png == nullptr) return false;
     if (setjmp(errors->jump)) {
         png_destroy_read_struct(png, info, nullptr);
@@ -176,6 +186,8 @@ void DecodePng(ByteSource& source, Bitmap& bitmap) {
     JumpingErrors errors;
     if (!Decode(&png, &info, &errors, &input, fileBytes, &bitmap)) {
         input.RaiseFailure();
-        throw ImagingError(std::string("PNG error: ") + errors.message);
+        std::string message = std::string("PNG error: ") + errors.message;
+        if (errors.outOfMemory) throw OutOfMemoryError(message);
+        throw ImagingError(message);
     }
 }

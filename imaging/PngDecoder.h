@@ -11,9 +11,11 @@
 //
 // Failures: PictureTooLargeError "PNG image is too large" when the declared
 // picture is over the size guard that bitmaps have (kUnsuppliedPictureBytes
-// more than the file's bytes could fill at deflate's largest ratio) or cannot
-// be had, found before any pixel storage; an ImagingError of the source's
-// own when it fails to read; otherwise ImagingError "PNG image is not valid"
-// when the data does not begin as a PNG file (0 bytes among them), or
+// more than the file's bytes could fill at deflate's largest ratio) or larger
+// than one block of memory may be, found before any pixel storage; an
+// OutOfMemoryError when the picture's storage, or memory that libpng or zlib
+// asked for, cannot be had now; an ImagingError of the source's own when it
+// fails to read; otherwise ImagingError "PNG image is not valid" when the
+// data does not begin as a PNG file (0 bytes among them), or
 // "PNG error: <libpng's message>".
 void DecodePng(ByteSource& source, Bitmap& bitmap);

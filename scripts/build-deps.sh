@@ -15,8 +15,12 @@ mkdir -p "$deps"
 # Debian 12's source packages, with Debian's patches, pinned so that every
 # checkout builds the same libraries. The native build (sanitizers, fuzzers)
 # links Debian's libpng-dev and zlib1g-dev, of the same upstream versions.
+# They are the newest revisions whose sources the mirror serves; when it serves
+# a newer one, a line says so, so that the pin moves on before the pinned
+# source leaves the mirror.
 zlib_version=1:1.2.13.dfsg-1
 libpng_version=1.6.39-2+deb12u5
+python3 "$root/scripts/newer-sources.py" "zlib=$zlib_version" "libpng1.6=$libpng_version"
 
 stamp=$(cat "$0" "$toolchain" "$root/cmake/nasm-relative.sh" | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$deps/built-by" 2>/dev/null)" != "$stamp" ]; then

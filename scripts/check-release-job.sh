@@ -3,10 +3,11 @@
 # Debian 12 container: its run steps in order, as root, in a fresh clone of the
 # checkout's HEAD (standing in for the checkout action) that belongs to another
 # user, as the runner's workspace does, with a home of their own and the tag
-# that names the version pushed. Then checks that the files its upload steps
-# name are there, packages a second fresh clone with scripts/package.sh alone,
-# and compares the two dist/ folders byte for byte. Exit code 0 when they are
-# identical.
+# that names the version pushed, in a repository of a stand-in name. Then
+# checks that the files its upload steps name are there and that the zip's exe
+# opens that repository's page, packages a second fresh clone with
+# scripts/package.sh alone, given the same page, and compares the two dist/
+# folders byte for byte. Exit code 0 when they are identical.
 source "$(dirname "$0")/common.sh"
 
 if [ "$(id -u)" != 0 ]; then
@@ -19,6 +20,9 @@ runner_uid=12345
 work=$(mktemp -d /tmp/qm-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 commit=$(git -C "$root" rev-parse HEAD)
+server_url=https://github.com
+repository=quillmere-check/quillmere
+page=$server_url/$repository
 
 clone() {
   git clone -q --no-local "$root" "$1"
@@ -53,7 +57,8 @@ while IFS=$'\t' read -r kind value; do
       script=$(python3 -c 'import json, sys; print(json.loads(sys.argv[1]))' "$value")
       echo "run: $script"
       (cd "$job_clone" && env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH CI=true HOME="$work/home" \
-        GITHUB_WORKSPACE="$job_clone" GITHUB_REF_NAME="$tag" GITHUB_OUTPUT="$work/outputs" \
+        GITHUB_WORKSPACE="$job_clone" GITHUB_REF_TYPE=tag GITHUB_REF_NAME="$tag" GITHUB_OUTPUT="$work/outputs" \
+        GITHUB_SERVER_URL="$server_url" GITHUB_REPOSITORY="$repository" \
         bash -e -o pipefail -c "$script") >>"$work/job.log" 2>&1 \
         || { tail -n 30 "$work/job.log" >&2; echo "check-release-job: the step failed: $script" >&2; exit 1; }
       ;;
@@ -69,10 +74,14 @@ done < <(steps_of "$job_clone/.github/workflows/release.yml")
 echo "the $job job's steps: $((SECONDS - start)) s"
 grep -qx "version=${tag#v}" "$work/outputs" \
   || { echo "check-release-job: the job gives the release no version ${tag#v}" >&2; exit 1; }
+python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("Quillmere.exe"))' \
+  "$job_clone"/dist/Quillmere-*-win32.zip >"$work/Quillmere.exe"
+cmake -DEXE="$work/Quillmere.exe" -DADDRESS="$page" -P "$job_clone/tests/resources/CheckWebAddress.cmake" \
+  || { echo "check-release-job: the job's exe does not open the repository's page $page" >&2; exit 1; }
 
 package_clone=$work/package
 clone "$package_clone"
-env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH bash "$package_clone/scripts/package.sh" >"$work/package.log" 2>&1 \
+env -u QUILLMERE_BUILD -u SOURCE_DATE_EPOCH bash "$package_clone/scripts/package.sh" "$page" >"$work/package.log" 2>&1 \
   || { tail -n 30 "$work/package.log" >&2; echo "check-release-job: package.sh failed" >&2; exit 1; }
 
 compare_dist_folders "$job_clone/dist" "$package_clone/dist"

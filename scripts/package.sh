@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
+#   package.sh [WEB_ADDRESS]
 # Builds Quillmere.exe from a clean state and writes the download for players:
 #   dist/Quillmere-<version>-win32.zip  Quillmere.exe, the player's guide
 #                                       Quillmere.txt, its licence LICENSE.txt
 #                                       and, in licenses/, those of what is
 #                                       linked into the exe
 #   dist/SHA256SUMS
-# The build folder is $QUILLMERE_BUILD/package (default build/package); both
-# it and dist/ are made afresh. Every build of one commit gives the same bytes
+# WEB_ADDRESS is the page the window's link and the tray menu open (the
+# release gives the project's page); without it they keep the reserved name
+# of ui/MakerAddresses.h. The build folder is $QUILLMERE_BUILD/package
+# (default build/package); both it and dist/ are made afresh. Every build of
+# one commit with one address gives the same bytes
 # (scripts/check-reproducible.sh compares two).
 source "$(dirname "$0")/common.sh"
 
+web_address=${1:-}
 pkg=$build/package
 dist=$root/dist
 version=$(project_version)
@@ -26,7 +31,8 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build-deps.sh" "$pkg/deps"
 toolchain=$root/cmake/toolchain-i686-mingw.cmake
 cmake -S "$root" -B "$pkg/win" -G Ninja -Wno-dev \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLMERE_DEPS_DIR="$pkg/deps" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLMERE_DEPS_DIR="$pkg/deps" \
+  -DQUILLMERE_WEB_ADDRESS="$web_address" >/dev/null
 cmake --build "$pkg/win" -j "$(nproc)" --target Quillmere
 exe=$pkg/win/app/Quillmere.exe
 
@@ -34,6 +40,7 @@ exe=$pkg/win/app/Quillmere.exe
 cmake -DEXE="$exe" -DOBJDUMP=i686-w64-mingw32-objdump -P "$root/tests/CheckImports.cmake" >/dev/null
 cmake -DEXE="$exe" "-DFOLDERS=$root|$pkg" -P "$root/tests/CheckReproducible.cmake" >/dev/null
 cmake -DEXE="$exe" -DOBJDUMP=i686-w64-mingw32-objdump -P "$root/tests/resources/CheckStripped.cmake" >/dev/null
+cmake -DEXE="$exe" -DADDRESS="$web_address" -P "$root/tests/resources/CheckWebAddress.cmake"
 
 stage=$pkg/stage
 mkdir -p "$stage"

@@ -1,30 +1,33 @@
 #include "sweep/SweepFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/OutputFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
+#include <utility>
 
 namespace {
 
 constexpr char kScreenshotsFolderName[] = "Screenshots";
-constexpr char kBitmapExtension[] = ".bmp";
-constexpr char kPngExtension[] = ".png";
-constexpr char kJpegExtension[] = ".jpg";
 
 bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
-std::string PathOf(const Screenshot& screenshot) { return screenshot.folder + "\\" + screenshot.name; }
+std::wstring PathOf(const Screenshot& screenshot) { return WideFromAnsi(screenshot.folder) + L"\\" + screenshot.name; }
 
 // As the player finds it from the System folder.
-std::string ReportedName(const Screenshot& screenshot) {
-    return IsPng(screenshot) ? std::string(kScreenshotsFolderName) + "\\" + screenshot.name : screenshot.name;
+std::wstring ReportedName(const Screenshot& screenshot) {
+    return IsPng(screenshot) ? WideFromAnsi(kScreenshotsFolderName) + L"\\" + screenshot.name : screenshot.name;
 }
 
-bool IsFolder(const WIN32_FIND_DATAA& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+// An entry of either search, ANSI or wide.
+template <class FindData>
+bool IsFolder(const FindData& entry) {
+    return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+}
 
 // A name is taken only when something else wrote it since it was chosen
 // (another copy of the program, say); the next one is tried. Nothing that
@@ -43,17 +46,11 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
     throw OutputFileError("Each temporary name in " + folder + " is taken");
 }
 
-// Gives the finished file the next free shot name by a rename that never
-// replaces a file; a name taken meanwhile means a fresh scan.
 std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
                                  ShotNumbering& numbering) {
-    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string shotPath = numbering.NextPath(folder, extension);
-        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
-        if (!IsNameTakenError(GetLastError())) throw OutputFileError("Cannot rename " + path + " to " + shotPath);
-        numbering.Rescan(folder, extension);
-    }
-    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
+    std::optional<std::string> shotPath = TryRenameToNextShotName(WideFromAnsi(path), folder, extension, numbering);
+    if (!shotPath) throw OutputFileError("Cannot rename " + path + " into " + folder);
+    return *shotPath;
 }
 
 std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension,
@@ -64,29 +61,78 @@ std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string
 }
 
 // Another program took the screenshot away between the listing and now.
-bool Vanished(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+bool Vanished(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// A source that cannot be deleted (read-only, held open by a viewer) would be
-// handled again at every sweep, each time with one more output: its output
-// goes again and the screenshot stays. Under Wine, on a read-only mount or
-// for an immutable file, DeleteFileA reports success and the file stays, so
-// a reported delete is checked. Returns whether the screenshot is done.
-bool DeleteSourceOrTakeBackOutput(const std::string& source, const std::string& output, SweepRun& run,
+bool IsReadOnly(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(file, &information) && information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+}
+
+// After its delete was set and its handle closed, whether a source is gone or
+// going. Under Wine its name stays in two cases: the file system refused the
+// unlink at the close though the delete was reported set (a read-only mount,
+// an immutable file), or another program has it open for its attributes
+// alone, which no sharing refuses, and the delete waits for that handle.
+// Only the first refuses a write too; any other doubt keeps both copies.
+// Windows hides a file whose delete is pending at once.
+bool GoneOrGoing(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedHandle writable(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    return writable || GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// A source that cannot be deleted (read-only, held open by another program)
+// would be handled again at every sweep, each time with one more output, so
+// it stays without one. It is opened for deleting, sharing nothing, before
+// its output is published, so that any other program's handle refuses it
+// whatever that one shares: a viewer that shares deleting would otherwise
+// keep the file, its delete only pending, while its output went, and take
+// both away when it closed. A kill before the delete leaves the one
+// duplicate; a kill after it closes the handle, and the delete happens.
+class SourceToDelete {
+public:
+    explicit SourceToDelete(std::wstring path)
+        : path_(std::move(path)),
+          handle_(CreateFileW(path_.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          vanished_(!handle_ && Vanished(path_)),
+          refused_(!vanished_ && (!handle_ || IsReadOnly(handle_.get()))) {}
+
+    // It stays, and its output is not to be published.
+    bool refused() const { return refused_; }
+
+    // Whether it is gone or going; false: it stays, and its output is to go.
+    bool Delete() {
+        if (vanished_) return true;
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition))
+            return false;
+        handle_.reset();
+        return GoneOrGoing(path_);
+    }
+
+private:
+    std::wstring path_;
+    ScopedHandle handle_;
+    bool vanished_;
+    bool refused_;
+};
+
+// Returns whether the screenshot is done.
+bool DeleteSourceOrTakeBackOutput(SourceToDelete& source, const std::string& output, SweepRun& run,
                                   const char* extension) {
-    bool deleted = DeleteFileA(source.c_str()) ? GetFileAttributesA(source.c_str()) == INVALID_FILE_ATTRIBUTES
-                                               : Vanished(source);
-    if (deleted) return true;
+    if (source.Delete()) return true;
     DeleteOutputFile(output);
     // Its number is free again.
     run.numbering.Rescan(output.substr(0, output.rfind('\\')), extension);
     return false;
 }
 
-// CopyFileA returns while the copy may still be only in the cache; it is
+// CopyFileW returns while the copy may still be only in the cache; it is
 // named only once it is on the disk. Flushing needs a handle with write
-// access, which a read-only copy (CopyFileA carries the attribute over)
+// access, which a read-only copy (CopyFileW carries the attribute over)
 // refuses, so the attribute is lifted while the copy is flushed.
 void FlushToDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -108,134 +154,6 @@ struct OutputPathTooLong {};
 
 void RequireRoomForOutputs(const std::string& folder) {
     if (!LeavesRoomForEveryShotName(folder)) throw OutputPathTooLong();
-}
-
-// Reads a file at any offset, a block at a time, for the leftover checks
-// below: none of them needs the whole file in memory.
-class FileReader {
-public:
-    explicit FileReader(const std::string& path)
-        : file_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {
-        LARGE_INTEGER size;
-        opened_ = file_ && GetFileSizeEx(file_.get(), &size);
-        if (opened_) size_ = static_cast<uint64_t>(size.QuadPart);
-    }
-    bool opened() const { return opened_; }
-    uint64_t size() const { return size_; }
-
-    // Whether count bytes at offset were read into out.
-    bool ReadAt(uint64_t offset, uint8_t* out, size_t count) {
-        if (offset > size_ || count > size_ - offset) return false;
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        DWORD got = 0;
-        return SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN) &&
-               ReadFile(file_.get(), out, static_cast<DWORD>(count), &got, nullptr) && got == count;
-    }
-
-    // The byte at offset, through a block buffer; -1 past the end.
-    int ByteAt(uint64_t offset) {
-        if (offset < blockStart_ || offset >= blockStart_ + blockSize_) {
-            blockSize_ = static_cast<size_t>(std::min<uint64_t>(block_.size(), size_ - std::min(offset, size_)));
-            blockStart_ = offset;
-            if (blockSize_ == 0 || !ReadAt(offset, block_.data(), blockSize_)) {
-                blockSize_ = 0;
-                return -1;
-            }
-        }
-        return block_[offset - blockStart_];
-    }
-
-private:
-    ScopedHandle file_;
-    bool opened_ = false;
-    uint64_t size_ = 0;
-    std::array<uint8_t, 64 * 1024> block_{};
-    uint64_t blockStart_ = 0;
-    size_t blockSize_ = 0;
-};
-
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-uint32_t ReadBigEndian32(const uint8_t* bytes) {
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
-}
-
-// A copied bitmap is complete when it is as long as its header says.
-bool IsCompleteBitmap(FileReader& file) {
-    constexpr size_t kFileHeaderSize = 14;
-    std::array<uint8_t, 6> header;
-    if (!file.ReadAt(0, header.data(), header.size())) return false;
-    uint32_t declaredSize = ReadLittleEndian32(header.data() + 2);
-    return declaredSize > kFileHeaderSize && file.size() >= declaredSize;
-}
-
-// A PNG is complete through its IEND chunk: each chunk's length leads to the
-// next.
-bool IsCompletePng(FileReader& file) {
-    constexpr uint64_t kSignatureSize = 8, kChunkFrame = 12;  // length, type, CRC
-    uint64_t offset = kSignatureSize;
-    std::array<uint8_t, 8> chunk;
-    while (file.ReadAt(offset, chunk.data(), chunk.size())) {
-        uint64_t end = offset + kChunkFrame + ReadBigEndian32(chunk.data());
-        if (end > file.size()) return false;
-        if (std::equal(chunk.begin() + 4, chunk.end(), "IEND")) return true;
-        offset = end;
-    }
-    return false;
-}
-
-// A JPEG is complete from its start marker to its end marker: the segments
-// are walked by their lengths, and the entropy-coded data after a start of
-// scan runs to the next marker that is neither a stuffed 0xFF nor a restart.
-bool IsCompleteJpeg(FileReader& file) {
-    uint64_t offset = 2;  // after SOI
-    for (;;) {
-        if (file.ByteAt(offset) != 0xFF) return false;
-        int marker = file.ByteAt(offset + 1);
-        while (marker == 0xFF) marker = file.ByteAt(++offset + 1);
-        if (marker < 0) return false;
-        if (marker == 0xD9) return true;  // EOI
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            offset += 2;
-            continue;
-        }
-        int high = file.ByteAt(offset + 2), low = file.ByteAt(offset + 3);
-        if (high < 0 || low < 0) return false;
-        offset += 2 + (uint64_t(high) << 8 | uint64_t(low));
-        if (marker != 0xDA) continue;  // not SOS
-        for (;; ++offset) {
-            int byte = file.ByteAt(offset);
-            if (byte < 0) return false;
-            if (byte != 0xFF) continue;
-            int next = file.ByteAt(offset + 1);
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
-            ++offset;
-        }
-    }
-}
-
-struct LeftoverCheck {
-    bool read = false;                // else held or refused: it is left for a later sweep
-    const char* extension = nullptr;  // of a complete output, by its signature
-};
-
-// An empty leftover, one cut short or a stranger has no extension.
-LeftoverCheck CheckLeftover(const std::string& path) {
-    FileReader file(path);
-    if (!file.opened()) return {};
-    std::array<uint8_t, 8> start{};
-    const char* extension = nullptr;
-    constexpr std::array<uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    bool jpeg = file.ReadAt(0, start.data(), 2) && start[0] == 0xFF && start[1] == 0xD8;
-    bool bitmap = !jpeg && start[0] == 'B' && start[1] == 'M';
-    bool png = !jpeg && !bitmap && file.ReadAt(0, start.data(), start.size()) && start == kPngSignature;
-    if (jpeg && IsCompleteJpeg(file)) extension = kJpegExtension;
-    if (bitmap && IsCompleteBitmap(file)) extension = kBitmapExtension;
-    if (png && IsCompletePng(file)) extension = kPngExtension;
-    return {true, extension};
 }
 
 // The sweep asked to stop while it waited for a writer: the screenshot in
@@ -263,16 +181,16 @@ decltype(auto) WaitingForWriters(SweepRun& run, Open open) {
     }
 }
 
-// CopyFileA reads a file that another program still has open for writing
+// CopyFileW reads a file that another program still has open for writing
 // (the game still writing a shot), so it would copy a shot cut short and
 // report success. Holding the source open for reading, with only reading and
 // deleting shared, refuses such a writer, as reading a bitmap does.
-ScopedHandle HoldAgainstWriters(const std::string& path) {
-    ScopedHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+ScopedHandle HoldAgainstWriters(const std::wstring& path) {
+    ScopedHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
     if (held) return held;
-    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + path);
-    throw FileReadError("Cannot open file " + path);
+    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + AnsiFromWide(path));
+    throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
 const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers) {
@@ -306,6 +224,8 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             throw;
         } catch (const FileInUseError&) {
             stay(StayCause::StillBeingWritten);
+        } catch (const OutOfMemoryError&) {
+            stay(StayCause::OutOfMemory);
         } catch (const PictureTooLargeError&) {
             stay(StayCause::TooLargeForJpeg);
         } catch (const FileReadError&) {
@@ -319,6 +239,20 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
 
 }  // namespace
 
+std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, const std::string& folder,
+                                                   const char* extension, ShotNumbering& numbering) {
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string shotPath = numbering.NextPath(folder, extension);
+        if (MoveFileExW(path.c_str(), WideFromAnsi(shotPath).c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
+        if (!IsNameTakenError(GetLastError())) {
+            numbering.GiveBack(folder, extension);
+            return std::nullopt;
+        }
+        numbering.Rescan(folder, extension);
+    }
+    throw OutputFileError("Each free name in " + folder + " was taken before it could be written");
+}
+
 std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFolder + "\\" + kScreenshotsFolderName; }
 
 // Every name is taken before the first is handled: a moved shot<N>.bmp
@@ -326,44 +260,18 @@ std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFold
 // search still open would hand it to this same sweep, over and over.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     std::vector<Screenshot> screenshots;
-    ForEachFound(gameFolder + "\\shot*" + kBitmapExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(gameFolder + "\\shot*" + kBitmapExtension), [&](const WIN32_FIND_DATAW& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
         if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
-    ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(screenshotsFolder + "\\*" + kPngExtension), [&](const WIN32_FIND_DATAW& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
     return screenshots;
-}
-
-// A killed copy's temporary may be the only copy of its screenshot: on a
-// drive without a journal a rename is not ordered on the disk against the
-// source's delete, so a power cut can keep the temporary and lose the
-// source. One that is complete is published like any output (if its source
-// is still there, that is the one duplicate a kill may leave); only one cut
-// short goes. A 0-byte one cannot tell and goes: what it stood for is empty.
-void RecoverLeftovers(const std::vector<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        std::vector<std::string> leftovers;
-        ForEachFound(folder + "\\" + TemporaryPattern(), [&](const WIN32_FIND_DATAA& entry) {
-            if (!IsFolder(entry) && IsTemporaryName(entry.cFileName)) leftovers.push_back(entry.cFileName);
-        });
-        ShotNumbering numbering;
-        for (const std::string& name : leftovers) {
-            std::string path = folder + "\\" + name;
-            LeftoverCheck check = CheckLeftover(path);
-            if (!check.read) continue;
-            if (check.extension) {
-                RenameToNextShotName(path, folder, check.extension, numbering);
-            } else {
-                DeleteOutputFile(path);
-            }
-        }
-    }
 }
 
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
@@ -377,32 +285,44 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
             WaitingForWriters(run, [&]() -> const Bitmap& { return ReadScreenshot(screenshot, buffers); });
         // Encoded once: the name loop below only creates and writes.
         std::span<const uint8_t> jpeg = EncodeJpeg(picture, quality, buffers.jpeg);
+        SourceToDelete source(PathOf(screenshot));
+        if (source.refused()) return false;
         ScopedNewFile temporary =
             CreateTemporary(outputFolder, [&](const std::string& path) { return WriteNewFile(path, jpeg); });
         std::string output = PublishUnderNextShotName(temporary, outputFolder, kJpegExtension, run.numbering);
-        return DeleteSourceOrTakeBackOutput(PathOf(screenshot), output, run, kJpegExtension);
+        return DeleteSourceOrTakeBackOutput(source, output, run, kJpegExtension);
     });
 }
 
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run) {
     Sweep(screenshots, run, [&](const Screenshot& screenshot) {
         const char* extension = IsPng(screenshot) ? kPngExtension : kBitmapExtension;
-        std::string source = PathOf(screenshot);
+        std::wstring source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
+        // A rename would take a read-only source along; it stays, as it does
+        // where its delete is refused (another volume, converting).
+        if (IsReadOnly(noWriters.get())) return false;
+        // On the source's own volume a move is a rename, under the hold:
+        // atomic, so that a kill leaves the screenshot in one place, and its
+        // times kept. Refused (another volume, a viewer that does not share
+        // deleting), it is a copy and a delete, which decide it.
+        if (TryRenameToNextShotName(source, targetFolder, extension, run.numbering)) return true;
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
-            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
+            if (CopyFileW(source.c_str(), WideFromAnsi(path).c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
             DeleteOutputFile(path);  // what the copy stored of it goes
             // Decided by the source: one that cannot be opened for reading
             // now (deleted meanwhile, its drive gone) fails alone; otherwise
             // the output side failed, and every later copy would too.
             HoldAgainstWriters(source);
-            throw OutputFileError("Cannot copy " + source);
+            throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
         FlushToDisk(temporary.path());
-        std::string output = PublishUnderNextShotName(temporary, targetFolder, extension, run.numbering);
         noWriters.reset();
-        return DeleteSourceOrTakeBackOutput(source, output, run, extension);
+        SourceToDelete deletable(source);
+        if (deletable.refused()) return false;
+        std::string output = PublishUnderNextShotName(temporary, targetFolder, extension, run.numbering);
+        return DeleteSourceOrTakeBackOutput(deletable, output, run, extension);
     });
 }

@@ -2,11 +2,12 @@
 // The file work of a sweep, on plain values. Each output is written under a
 // temporary name of the program's own, flushed, and only then renamed to the
 // next shot name that is still free, so that a copy killed mid-sweep leaves
-// no shot file cut short; no output replaces a file. A screenshot whose own
-// source fails stays where it is, with its cause in the report, and the
-// sweep goes on; a failure of the output side raises an OutputFileError
-// (imaging/BitmapFile.h) and ends the work there. A listed screenshot that
-// is gone by the time it is opened (another program moved it) is skipped.
+// no shot file cut short (a move on the source's own volume is that rename
+// alone); no output replaces a file. A screenshot whose own source fails
+// stays where it is, with its cause in the report, and the sweep goes on; a
+// failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
+// and ends the work there. A listed screenshot that is gone by the time it
+// is opened (another program moved it) is skipped.
 
 #include "sweep/ShotNames.h"
 
@@ -22,15 +23,17 @@ enum class StayCause {
     NotAPicture,        // not a bitmap or PNG that can be decoded (a 0-byte .png, text named .png, a damaged file)
     TooLargeForJpeg,    // wider or taller than JPEG allows, or its declared picture is over the size guard
     StillBeingWritten,  // another program still held it open for writing when the sweep's wait ran out
-    Undeletable,        // read-only or open in a viewer: its output was taken back
+    Undeletable,        // read-only, held open by another program or on a disk that keeps it: it has no output
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
+    OutOfMemory,        // decoding or encoding it needed more memory than was free: the next sweep tries again
 };
 
 // name: as the player finds it, relative to the game's System folder:
-// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs.
+// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs; wide,
+// since it may have characters outside the code page.
 struct StayedScreenshot {
-    std::string name;
+    std::wstring name;
     StayCause cause;
 };
 
@@ -62,9 +65,11 @@ struct SweepRun {
 // gameFolder + "\Screenshots", the folder the patched game saves PNGs in.
 std::string ScreenshotsFolderOf(const std::string& gameFolder);
 
+// The outputs get names of their own, in ASCII, so only the source's own
+// calls need its name, which may have characters outside the code page.
 struct Screenshot {
     std::string folder;  // the game folder or its Screenshots folder
-    std::string name;    // its long name in that folder
+    std::wstring name;   // its long name in that folder
 };
 
 // Every name taken before the first is handled: the bitmaps of the game
@@ -72,18 +77,22 @@ struct Screenshot {
 // folder (*.png by their long names); none from a folder that is missing.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder);
 
-// What killed copies left in these folders under the program's temporary
-// names: complete ones get the next shot name, incomplete ones go. Folders
-// that do not exist are skipped.
-void RecoverLeftovers(const std::vector<std::string>& folders);
+// Renames the file at path to the next free shot<N><extension> of numbering
+// in folder, never replacing a file, and returns its new path; a name taken
+// meanwhile means a fresh scan. Empty when the rename fails otherwise (the
+// file is held, or on another volume): its number is then given again. The
+// path is wide: a moved screenshot's name may lie outside the code page.
+std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, const std::string& folder,
+                                                   const char* extension, ShotNumbering& numbering);
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
-// held output) throw OutputFileError (imaging/BitmapFile.h).
+// held output) throw OutputFileError (imaging/PictureFiles.h).
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 
-// Each screenshot copied unchanged to the next free shot<N> of its own
-// extension (in lower case) in targetFolder, its source deleted once the
-// copy is on the disk. Nothing is decoded.
+// Each screenshot moved unchanged to the next free shot<N> of its own
+// extension (in lower case) in targetFolder: renamed there on its own
+// volume, else copied, and its source deleted once the copy is on the disk.
+// Nothing is decoded.
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run);

@@ -95,7 +95,8 @@ void TFrmQuillmere::CreateControls() {
     ImgIconDisabled.Create(GroupBox2, kIdImgIconDisabled, {336, 192, 32, 32});
     ImgIconDisabled.SetIcon(LoadTrayPicture(IDI_ICON_DISABLED));
 
-    Label2.Create(GroupBox3, kIdLabel2, {8, 24, 271, 13}, "Quillmere 1.0 by Velbrook, for Unreal Tournament players.");
+    Label2.Create(GroupBox3, kIdLabel2, {8, 24, 289, 13},
+                  "Quillmere " QUILLMERE_VERSION " by Velbrook, for Unreal Tournament players.");
     lblInfo1.Create(GroupBox3, kIdLblInfo1, {8, 48, 22, 13}, "Mail:");
     WEBLabel1.Create(GroupBox3, kIdWEBLabel1, {40, 48, 135, 13}, kMakerMailAddress,
                      std::string("mailto:") + kMakerMailAddress);

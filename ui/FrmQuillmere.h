@@ -1,7 +1,7 @@
 #pragma once
 // The options window: the program's only window, whose controls are the live
 // configuration, and which owns the timer, the tray icon record and the tray
-// menu. Each folder defines the member functions of its own subsystem.
+// menu. Each file of ui/ defines the member functions of one subsystem.
 
 #include "sweep/SweepAction.h"
 #include "vcl/ComCtrls.h"
@@ -66,7 +66,7 @@ public:
     NOTIFYICONDATAA TrayIconData{};
     bool FirstRun = false;
     bool GameWasRunning = false;
-    // Set while a sweep runs (ui/TimerTimer.cpp): the tray and the timer do
+    // Set while a sweep runs (ui/GameWatch.cpp): the tray and the timer do
     // nothing then.
     bool Sweeping = false;
 
@@ -74,24 +74,22 @@ public:
     // wires every event to its handler.
     TFrmQuillmere();
 
-    // Lifecycle (app/).
+    // Lifecycle (ui/Lifecycle.cpp).
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
-    // Settings (settings/).
+    // Settings (ui/Settings.cpp).
     void FormDestroy(TObject* Sender);
     void LoadSettings();
     void SaveSettings();
 
-    // Game watch and sweep (sweep/).
+    // Game watch (ui/GameWatch.cpp): the poll, and the sweep (sweep/Sweep.h)
+    // of the options the controls hold.
     void TimerTimer(TObject* Sender);
     // Tests each action button on its own: after some settings files none
     // is checked.
     SweepAction ChosenAction();
-    // Path of the next free shot<N><extension> in folder: one above the
-    // highest N that a name there already carries in canonical decimal form.
-    static std::string NextShotFileName(const std::string& Folder, const std::string& Extension);
 
-    // Tray icon and menu (ui/).
+    // Tray icon and menu (ui/TrayIcon.cpp, ui/TrayMenu.cpp).
     void TrayIconMessage(TMessage& Msg);
     void TaskbarCreated(TMessage& Msg);
     void ShowOptions1Click(TObject* Sender);
@@ -105,7 +103,7 @@ public:
     void ModifyTrayIcon(TImage& Picture, const std::string& Tip);
     void DeleteTrayIcon();
 
-    // Options window (ui/).
+    // Options window (ui/OptionsHandlers.cpp, ui/Hints.cpp).
     void ButBrowseUtSystemFolderClick(TObject* Sender);
     void ButBrowseScreenshotsFolderLocationClick(TObject* Sender);
     void TrackBarJpgCompressionChange(TObject* Sender);

@@ -208,8 +208,9 @@ TEST_F(TwoCopies, AWarningOfOneCopyDoesNotHoldUpTheOther) {
 // A copy ended mid-sweep (killed from the task manager, a crash, a log-off
 // that ends it): whenever the kill lands, every shot file in the output
 // folder is a complete output of one screenshot, and every screenshot is
-// still a source or has exactly one output; only the screenshot in hand may
-// be both. The next copy to sweep removes what the killed one left and
+// still a source or has exactly one output; only the screenshot in hand
+// while converting may be both. A move on one volume is a rename, which
+// leaves none both. The next copy to sweep removes what the killed one left and
 // handles the rest. Some rounds run a second copy beside the killed one,
 // which takes the lock it leaves and sweeps on.
 class KilledMidSweep : public TwoCopies {
@@ -351,7 +352,7 @@ protected:
                 beside.process().Kill();
                 ASSERT_TRUE(beside.process().WaitForExit());
             } else {
-                ExpectEachScreenshotOnce(outputFolder, screenshots, moving, 1);
+                ExpectEachScreenshotOnce(outputFolder, screenshots, moving, moving ? 0 : 1);
                 // A fresh copy's first sweep cleans up and handles the rest.
                 Program fresh{QuillmereExe()};
                 ASSERT_NO_FATAL_FAILURE(StartWatching(fresh, game.path(), output.path(), action));
@@ -366,8 +367,8 @@ protected:
             }
             EXPECT_TRUE(ScreenshotNames(game.path()).empty());
             EXPECT_EQ(Temporaries(outputFolder), std::vector<std::string>{});
-            // The one in hand at the kill may now have two outputs.
-            ExpectEachScreenshotOnce(outputFolder, screenshots, moving, 1);
+            // Converting, the one in hand at the kill may now have two outputs.
+            ExpectEachScreenshotOnce(outputFolder, screenshots, moving, moving ? 0 : 1);
         }
         std::printf("rounds killed mid-sweep: %d of %d\n", killedMidSweep, kRounds);
     }

@@ -54,6 +54,21 @@ TEST_P(BitmapFormatTest, DecodesTheSameOverAnEarlierPicture) {
     }
 }
 
+// A sweep's screenshots are most often of one size: a picture that fits the
+// storage of the one before is decoded into it, with no new block.
+TEST(BitmapDecoderTest, PictureThatFitsTheEarlierStorageTakesItOver) {
+    const BitmapFixture fixture = AllBitmapFixtures().front();
+    for (size_t leftover : {fixture.picture.pixels.size(), fixture.picture.pixels.size() * 4}) {
+        SCOPED_TRACE("over " + std::to_string(leftover) + " bytes");
+        Bitmap picture = Leftover(leftover);
+        const uint8_t* storage = picture.pixels.data();
+        MemoryByteSource source(fixture.bytes);
+        DecodeBitmap(source, picture);
+        EXPECT_EQ(picture.pixels.data(), storage);
+        ExpectSamePicture(picture, fixture.picture);
+    }
+}
+
 // The pixel array is taken from the byte after the colour table (or the
 // masks), whatever the file header's offset field says.
 TEST_P(BitmapFormatTest, PixelArrayOffsetFieldIsNotRead) {
@@ -85,6 +100,19 @@ TEST_P(BitmapFormatTest, CutAtEveryOffsetGivesAnErrorOrThePicture) {
             // What was cut off is black also over the storage of an earlier picture.
             EXPECT_EQ(DecodeOver(Leftover(bitmap.pixels.size()), cut).pixels, bitmap.pixels);
         }
+    }
+}
+
+// Each fixture holds exactly what the decoder reads: its headers, masks,
+// colour table and the pixel array its header gives, whatever the file
+// header's size and offset fields say.
+TEST_P(BitmapFormatTest, LengthNeededIsTheWholeFile) {
+    for (uint32_t field : {0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE("size and offset fields " + std::to_string(field));
+        std::vector<uint8_t> lying = GetParam().bytes;
+        for (int i = 0; i < 4; ++i) lying[2 + i] = lying[10 + i] = static_cast<uint8_t>(field >> (8 * i));
+        MemoryByteSource source(lying);
+        EXPECT_EQ(BitmapFileLengthNeeded(source), lying.size());
     }
 }
 

@@ -39,12 +39,16 @@ using namespace driver;
 constexpr char kFormClass[] = "TFrmQuillmere";
 constexpr int kCompression = 25;
 constexpr DWORD kPageSize = 4096;  // what a tmpfs file takes its room in
+constexpr char kHeldLeftover[] = "~quill00000000.tmp";
+
+std::string HeldLeftoverBytes() { return shots::BmpFile(shots::MakeShot(40, 30, 3)); }
 
 enum class Fault {
     TargetReadOnly,
     TargetRemovedDuringSweep,
     ScreenshotHeldForWriting,
     OutputNameHeldOpen,
+    LeftoverHeldForReading,
     TruncatedInFileHeader,
     TruncatedInInfoHeader,
     TruncatedInPixels,
@@ -53,6 +57,7 @@ enum class Fault {
     TooWideForJpeg,
     DiskFull,
     SourceReadOnly,
+    SourceOpenInAViewer,
 };
 
 struct Message {
@@ -308,6 +313,11 @@ protected:
         case Fault::OutputNameHeldOpen:
             ASSERT_NO_FATAL_FAILURE(HoldOpen(targetFolder_ + "\\shot3.jpg", "--write", "none"));
             break;
+        case Fault::LeftoverHeldForReading:
+            // What a killed copy left, read by a scanner that shares reading.
+            WriteWholeFile(targetFolder_ + "\\" + kHeldLeftover, HeldLeftoverBytes());
+            ASSERT_NO_FATAL_FAILURE(HoldOpen(targetFolder_ + "\\" + kHeldLeftover, "--read", "read"));
+            break;
         case Fault::DiskFull: {
             std::vector<uint64_t> pages;
             for (const Screenshot& shot : originals_) pages.push_back(Pages(shot.output->size()));
@@ -324,6 +334,11 @@ protected:
         case Fault::SourceReadOnly:
             ASSERT_TRUE(SetFileAttributesA((gameFolder_ + "\\shot0001.bmp").c_str(), FILE_ATTRIBUTE_READONLY));
             break;
+        case Fault::SourceOpenInAViewer:
+            // A viewer that lets others delete what it shows: a delete
+            // would only be pending until it closes.
+            ASSERT_NO_FATAL_FAILURE(HoldOpen(gameFolder_ + "\\shot0001.bmp", "--read", "read+delete"));
+            break;
         default: break;
         }
     }
@@ -338,7 +353,9 @@ protected:
             ASSERT_TRUE(MoveFileA(awayFolder_.c_str(), targetFolder_.c_str()));
             break;
         case Fault::ScreenshotHeldForWriting:
-        case Fault::OutputNameHeldOpen: holder_.reset(); break;
+        case Fault::OutputNameHeldOpen:
+        case Fault::LeftoverHeldForReading:
+        case Fault::SourceOpenInAViewer: holder_.reset(); break;
         case Fault::DiskFull: ASSERT_TRUE(DeleteFileA(FillerPath().c_str())); break;
         default: ASSERT_NO_FATAL_FAILURE(TakeOutWhatCannotBeConverted()); break;
         }
@@ -485,6 +502,9 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
                                             "shot6.jpg"}))
             << "the numbers go on after the held shot";
     }
+    if (row().fault == Fault::LeftoverHeldForReading) {
+        EXPECT_EQ(SortedNames(targetFolder_), std::vector<std::string>{kHeldLeftover}) << "the held leftover was touched";
+    }
 
     ASSERT_NO_FATAL_FAILURE(RemoveTheFault());
     {
@@ -496,6 +516,10 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
         ASSERT_NO_FATAL_FAILURE(ExpectSweepOutcome(box, row().second));
     }
 
+    if (row().fault == Fault::LeftoverHeldForReading) {
+        EXPECT_EQ(SortedNames(targetFolder_), std::vector<std::string>{"shot1.bmp"}) << "the leftover got no shot name";
+        EXPECT_EQ(ReadWholeFile(targetFolder_ + "\\shot1.bmp"), HeldLeftoverBytes());
+    }
     for (const auto& [name, bytes] : foreign_) {
         EXPECT_EQ(ReadWholeFile(targetFolder_ + "\\" + name), bytes) << name << " was changed";
     }
@@ -527,6 +551,9 @@ const FaultCase kFaults[] = {
             "shot0001.bmp (still open in another program)\rThe other 2 were moved."),
      kNone},
     {"OutputNameHeldOpenConvertAndMove", SweepAction::ConvertAndMove, Fault::OutputNameHeldOpen, kNone, kNone},
+    // In the target folder, which converting in place does not use.
+    {"LeftoverHeldForReadingConvertInPlace", SweepAction::ConvertInPlace, Fault::LeftoverHeldForReading, kNone,
+     kNone},
     {"TruncatedInFileHeader", SweepAction::ConvertInPlace, Fault::TruncatedInFileHeader,
      Stayed("1 screenshot could not be converted and stays where it is:\r"
             "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
@@ -557,6 +584,13 @@ const FaultCase kFaults[] = {
             "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were converted."),
      Stayed("1 screenshot could not be converted and stays where it is:\r"
             "shot0001.bmp (read-only or open in a viewer)\rThe other one was converted.")},
+    // Converted once the viewer has closed; moved at once, the viewer's
+    // handle with it, since on one volume a move is a rename.
+    {"SourceOpenInAViewerConvertInPlace", SweepAction::ConvertInPlace, Fault::SourceOpenInAViewer,
+     Stayed("1 screenshot could not be converted and stays where it is:\r"
+            "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were converted."),
+     kNone},
+    {"SourceOpenInAViewerMove", SweepAction::MoveUnconverted, Fault::SourceOpenInAViewer, kNone, kNone},
     {"SourceReadOnlyMove", SweepAction::MoveUnconverted, Fault::SourceReadOnly,
      Stayed("1 screenshot could not be moved and stays where it is:\r"
             "shot0001.bmp (read-only or open in a viewer)\rThe other 2 were moved."),

@@ -1,7 +1,7 @@
 // FileHolder: another program keeping a file open, as the game does while it
 // still writes a screenshot or a viewer does while it shows one.
 //
-//   FileHolder.exe --write|--read --share none|read READY_EVENT PATH
+//   FileHolder.exe --write|--read --share none|read|read+delete READY_EVENT PATH
 //
 // Opens the existing file PATH for writing or reading with the given share
 // mode, then sets the named event READY_EVENT and keeps the file open until
@@ -15,13 +15,16 @@
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "FileHolder: --write|--read --share none|read READY_EVENT PATH\n");
+        std::fprintf(stderr, "FileHolder: --write|--read --share none|read|read+delete READY_EVENT PATH\n");
         return 2;
     }
     const std::string access = argv[1];
     const std::string share = argv[3];
-    HANDLE file = CreateFileA(argv[5], access == "--write" ? GENERIC_WRITE : GENERIC_READ,
-                              share == "read" ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD shareMode = share == "read+delete" ? FILE_SHARE_READ | FILE_SHARE_DELETE
+                            : share == "read"      ? FILE_SHARE_READ
+                                                   : 0;
+    HANDLE file = CreateFileA(argv[5], access == "--write" ? GENERIC_WRITE : GENERIC_READ, shareMode, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "FileHolder: cannot open %s, error %lu\n", argv[5], GetLastError());
         return 2;

@@ -1,6 +1,7 @@
 #include "tests/support/IconPixels.h"
 #include "tests/support/ScopedTestWin.h"
 #include "tests/support/TempDir.h"
+#include "ui/FrmQuillmere.h"
 #include "ui/TrayPictures.h"
 
 #include <windows.h>
@@ -221,6 +222,14 @@ TEST_F(ProgramVersion, StringsNameTheProgramAndItsMaker) {
         {"ProductVersion", "1.0.0.0"},      {"OriginalFilename", "Quillmere.exe"},
     };
     for (const auto& [key, value] : expected) EXPECT_EQ(StringValue(key), value) << key;
+}
+
+// The window's credit line and the version block give one version.
+TEST_F(ProgramVersion, IsTheOneTheWindowsCreditNames) {
+    Application->Initialize();
+    TFrmQuillmere form;
+    EXPECT_EQ(form.Label2.Text(),
+              "Quillmere " + StringValue("ProductVersion") + " by Velbrook, for Unreal Tournament players.");
 }
 
 // Explorer shows the exe's copyright line beside the licence the zip carries:

@@ -18,10 +18,19 @@ struct WindowsHookTraits {
     static void Close(Type h) { UnhookWindowsHookEx(h); }
 };
 
+// Address space reserved with VirtualAlloc(MEM_RESERVE).
+struct ReservationTraits {
+    using Type = void*;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type p) { return p != nullptr; }
+    static void Close(Type p) { VirtualFree(p, 0, MEM_RELEASE); }
+};
+
 using ScopedBrush = Scoped<GdiObjectTraits<HBRUSH>>;
 using ScopedBitmap = Scoped<GdiObjectTraits<HBITMAP>>;
 using ScopedWindow = Scoped<WindowTraits>;
 using ScopedWindowsHook = Scoped<WindowsHookTraits>;
+using ScopedReservation = Scoped<ReservationTraits>;
 
 // A top-down 32-bit DIB section, its pixels at *bits; empty when it cannot be made.
 inline ScopedBitmap TopDownDib32(int width, int height, void** bits) {

@@ -2,14 +2,17 @@
 
 #include "sweep/SweepFiles.h"
 
-#include "imaging/BitmapFile.h"
-#include "imaging/JpegEncoder.h"
+#include "base/AnsiText.h"
+#include "base/ScopedWin.h"
+#include "imaging/PictureFiles.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImportPatch.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/PngBuilder.h"
+#include "tests/support/ScarceAddressSpace.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
 
 #include <windows.h>
 
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,7 +42,7 @@ TEST(SweepFiles, ScreenshotGoneSinceTheListingIsSkipped) {
         TempDir game, target;
         std::string picture = Picture();
         game.write("shot0001.bmp", picture);
-        const std::vector<Screenshot> listed = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> listed = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         SweepRun run;
         if (moving) {
             EXPECT_NO_THROW(MoveScreenshots(listed, target.path(), run));
@@ -72,14 +76,14 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
         char name[16];
         std::snprintf(name, sizeof name, "shot%04d.bmp", i);
         game.write(name, picture);
-        screenshots.push_back({game.path(), name});
+        screenshots.push_back({game.path(), WideFromAnsi(name)});
     }
     const std::string foreign = "another program's";
     std::atomic<bool> stop{false};
     int written = 0;
     std::thread other([&] {
         while (!stop) {
-            std::string path = NextShotPath(target.path(), extension);
+            std::string path = NextShotFileName(target.path(), extension);
             HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
             if (file == INVALID_HANDLE_VALUE) continue;
             DWORD done = 0;
@@ -127,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, SweepBesideAnotherWriter, testing::Bool(),
 
 std::vector<std::string> NamesOf(const std::vector<Screenshot>& screenshots) {
     std::vector<std::string> names;
-    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + shot.name);
+    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + Utf8(shot.name));
     return names;
 }
 
@@ -162,87 +166,12 @@ TEST(ListScreenshots, NoScreenshotsFolderGivesTheBitmapsAlone) {
     EXPECT_EQ(NamesOf(ListScreenshots(game.path())), std::vector<std::string>{game.path() + "|shot0001.bmp"});
 }
 
-// ---------------------------------------------------------------------------
-// Leftovers of a killed copy.
-
-std::string SmallJpeg() {
-    std::vector<uint8_t> buffer;
-    std::span<const uint8_t> jpeg =
-        EncodeJpeg(MakeBitmap(16, 8, [](uint32_t x, uint32_t y) { return Rgb{uint8_t(x * 15), uint8_t(y * 30), 7}; }),
-                   75, buffer);
-    return std::string(jpeg.begin(), jpeg.end());
-}
-
 std::string SmallPng() {
     return ToString(BuildPng(MakeBitmap(5, 3, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 40), 2, 3}; })));
 }
 
 Bitmap Black(uint32_t width, uint32_t height) {
     return MakeBitmap(width, height, [](uint32_t, uint32_t) { return Rgb{}; });
-}
-
-struct LeftoverKind {
-    const char* name;
-    std::function<std::string()> complete;
-    const char* extension;
-};
-
-class RecoverLeftoversTest : public testing::TestWithParam<LeftoverKind> {};
-
-// A complete leftover (the JPEG to its end marker, a bitmap as long as its
-// header says, a PNG through IEND) may be the only copy: it gets the next
-// shot name of its kind after the folder's own; the same file cut at every
-// length goes.
-TEST_P(RecoverLeftoversTest, CompleteOneGetsTheNextShotNameAndEveryCutOneGoes) {
-    const LeftoverKind& kind = GetParam();
-    TempDir folder;
-    const std::string complete = kind.complete();
-    const std::string existing = std::string("shot3") + kind.extension;
-    folder.write(existing, "the player's");
-    folder.write(TemporaryName(0), complete);
-    for (size_t length = 0; length < complete.size(); ++length)
-        folder.write(TemporaryName(static_cast<unsigned>(length + 1)), complete.substr(0, length));
-    // Copies take their source's read-only attribute.
-    SetFileAttributesA(folder.file(TemporaryName(0)).c_str(), FILE_ATTRIBUTE_READONLY);
-    SetFileAttributesA(folder.file(TemporaryName(1)).c_str(), FILE_ATTRIBUTE_READONLY);
-
-    RecoverLeftovers({folder.path()});
-
-    const std::string recovered = std::string("shot4") + kind.extension;
-    EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{existing, recovered}));
-    EXPECT_EQ(ReadWholeFile(folder.file(recovered)), complete);
-    EXPECT_EQ(ReadWholeFile(folder.file(existing)), "the player's");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RecoverLeftoversTest,
-    testing::Values(LeftoverKind{"Jpeg", SmallJpeg, ".jpg"},
-                    LeftoverKind{"Bitmap", [] { return ToString(BuildBmp24(Black(3, 2))); }, ".bmp"},
-                    LeftoverKind{"Png", SmallPng, ".png"}),
-    [](const testing::TestParamInfo<LeftoverKind>& info) { return std::string(info.param.name); });
-
-// Every folder given is looked in, a missing one is skipped, and only the
-// program's own names are leftovers: look-alikes and folders stay.
-TEST(RecoverLeftovers, LooksInEveryFolderAndTouchesOnlyItsOwnNames) {
-    TempDir game, target;
-    const std::string shots = game.subfolder("Screenshots");
-    const std::vector<std::string> lookAlikes = {"~quill0000002b.tmp", "~QUILL00000001.TMP", "~quill000000000.tmp",
-                                                 "~quill0000000.tmp", "~quillABCDEFGH.tmp", "x~quill00000000.tmp",
-                                                 "~quill00000000.tmp~"};
-    for (const std::string& name : lookAlikes) target.write(name, SmallJpeg());
-    target.subfolder("~quill0000000B.tmp");
-    game.write("~quill00000000.tmp", SmallJpeg());
-    game.write("~quill00000001.tmp", "cut short");
-    WriteWholeFile(shots + "\\~quill00000005.tmp", SmallJpeg());
-
-    RecoverLeftovers({game.path(), shots, target.path(), game.file("no such folder")});
-
-    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "shot1.jpg"}));
-    EXPECT_EQ(SortedNames(shots), std::vector<std::string>{"shot1.jpg"});
-    std::vector<std::string> expected = lookAlikes;
-    expected.push_back("~quill0000000B.tmp");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedNames(target.path()), expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +233,7 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
     target.write("shot9.jpg", "the player's");
     std::vector<std::string> pngs;
     for (const Screenshot& shot : ListScreenshots(game.path()))
-        if (shot.folder == shots) pngs.push_back(ReadWholeFile(shots + "\\" + shot.name));
+        if (shot.folder == shots) pngs.push_back(ReadWholeFile(WideFromAnsi(shots) + L"\\" + shot.name));
 
     MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
 
@@ -324,10 +253,12 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
 struct StayCase {
     const char* name;
     bool moving;
-    const char* stayed;  // as reported
+    const char* stayed;  // as reported, in UTF-8
     // Makes the bad entry; may hand back a handle that it keeps open.
     std::function<HANDLE(TempDir& game)> make;
     StayCause cause;
+    // The sweep runs in a ScarceAddressSpace with one free block of that size.
+    std::optional<size_t> scarceMemoryBlock = std::nullopt;
 };
 
 std::string BitmapDeclaring(uint32_t width, uint32_t height) {
@@ -337,15 +268,33 @@ std::string BitmapDeclaring(uint32_t width, uint32_t height) {
     return ToString(BuildBmp(fields));
 }
 
+// name: in UTF-8.
 HANDLE Write(TempDir& game, const std::string& name, const std::string& bytes) {
     if (name.find('\\') != std::string::npos) game.subfolder(name.substr(0, name.find('\\')));
-    game.write(name, bytes);
+    WriteWholeFile(game.file(WideFromUtf8(name)), bytes);
     return INVALID_HANDLE_VALUE;
 }
 
-HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes) {
+// As random as a picture gets, so that its JPEG is about as large as JPEGs get.
+Bitmap Noise(uint32_t width, uint32_t height) {
+    uint32_t state = 1;
+    return MakeBitmap(width, height, [&](uint32_t, uint32_t) {
+        state = state * 1664525 + 1013904223;
+        return Rgb{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+    });
+}
+
+// One black row of grey samples, which libpng widens to red, green and blue
+// in a row buffer of its own.
+std::string GreyRowPng(uint32_t width) {
+    return ToString(AssemblePng({width, 1, 8, PngKind::Grey}, std::vector<uint8_t>(1 + width, 0)));
+}
+
+HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes,
+                      DWORD share = FILE_SHARE_READ) {
     Write(game, name, bytes);
-    return CreateFileA(game.file(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(game.file(WideFromUtf8(name)).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 class StayedScreenshotTest : public testing::TestWithParam<StayCase> {};
@@ -354,9 +303,10 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     const StayCase& c = GetParam();
     TempDir game, target;
     HANDLE held = c.make(game);
+    const std::wstring stayed = game.file(WideFromUtf8(c.stayed));
     auto contents = [&] {
-        DWORD attributes = GetFileAttributesA(game.file(c.stayed).c_str());
-        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(game.file(c.stayed));
+        DWORD attributes = GetFileAttributesW(stayed.c_str());
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(stayed);
     };
     const std::string bad = contents();
     game.write("shot0009.bmp", ToString(BuildBmp24(Coloured(50))));
@@ -366,17 +316,21 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     std::vector<Screenshot> screenshots = ListScreenshots(game.path());
     ASSERT_EQ(screenshots.size(), 2u);
     // The bad one first, whatever the search's order.
-    if (screenshots[0].name == "shot0009.bmp" && screenshots[1].folder == game.path())
+    if (screenshots[0].name == L"shot0009.bmp" && screenshots[1].folder == game.path())
         std::swap(screenshots[0], screenshots[1]);
-    if (c.moving) {
-        MoveScreenshots(screenshots, target.path(), run);
-    } else {
-        ConvertScreenshots(screenshots, target.path(), 75, run);
+    {
+        std::optional<ScarceAddressSpace> scarce;
+        if (c.scarceMemoryBlock) scarce.emplace(*c.scarceMemoryBlock);
+        if (c.moving) {
+            MoveScreenshots(screenshots, target.path(), run);
+        } else {
+            ConvertScreenshots(screenshots, target.path(), 75, run);
+        }
     }
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, c.stayed);
+    EXPECT_EQ(Utf8(run.report.stayed[0].name), c.stayed);
     EXPECT_EQ(run.report.stayed[0].cause, c.cause);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_FALSE(run.report.stoppedEarly);
@@ -402,6 +356,13 @@ const StayCase kStayCases[] = {
     {"HeldByAWriterMove", true, "shot0001.bmp",
      [](TempDir& g) { return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1)))); },
      StayCause::StillBeingWritten},
+    // A rename would move it while it is still written.
+    {"HeldByAWriterSharingDeleteMove", true, "shot0001.bmp",
+     [](TempDir& g) {
+         return HeldForWriting(g, "shot0001.bmp", ToString(BuildBmp24(Coloured(1))),
+                               FILE_SHARE_READ | FILE_SHARE_DELETE);
+     },
+     StayCause::StillBeingWritten},
     {"ReadOnlyConvert", false, "Screenshots\\Shot0001.png",
      [](TempDir& g) {
          Write(g, "Screenshots\\Shot0001.png", SmallPng());
@@ -416,16 +377,57 @@ const StayCase kStayCases[] = {
          return INVALID_HANDLE_VALUE;
      },
      StayCause::Undeletable},
+    // Outside the code page: the ANSI calls would look for "?????.png" and
+    // "shot Lódz.bmp", find nothing, and count them as taken away.
+    {"NameOfNoCodePage", false, "Screenshots\\スクリーン.png",
+     [](TempDir& g) { return Write(g, "Screenshots\\スクリーン.png", "text"); }, StayCause::NotAPicture},
+    {"ReadOnlyNameOutsideTheCodePage", true, "shot Łódź.bmp",
+     [](TempDir& g) {
+         Write(g, "shot Łódź.bmp", ToString(BuildBmp24(Coloured(1))));
+         SetFileAttributesW(g.file(L"shot Łódź.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+         return INVALID_HANDLE_VALUE;
+     },
+     StayCause::Undeletable},
     {"FolderOfAShotName", true, "shot0001.bmp",
      [](TempDir& g) {
          g.subfolder("shot0001.bmp");
          return INVALID_HANDLE_VALUE;
      },
      StayCause::Unreadable},
+    // Memory that runs out for real: the pixels, the JPEG past its first
+    // doublings and libpng's row each need a block larger than the small free
+    // ones, and the one block left for the picture, if any, is full with it.
+    {"NoRoomForThePixels", false, "shot0001.bmp",
+     [](TempDir& g) { return Write(g, "shot0001.bmp", ToString(BuildBmp24(Black(1600, 1200)))); },
+     StayCause::OutOfMemory, 0},
+    {"NoRoomForTheJpegToGrow", false, "shot0001.bmp",
+     [](TempDir& g) { return Write(g, "shot0001.bmp", ToString(BuildBmp24(Noise(2000, 1500)))); },
+     StayCause::OutOfMemory, BlockFitting(2000 * 1500 * 3)},
+    {"NoRoomForLibpngsRow", false, "Screenshots\\Shot0001.png",
+     [](TempDir& g) { return Write(g, "Screenshots\\Shot0001.png", GreyRowPng(1000000)); }, StayCause::OutOfMemory,
+     BlockFitting(1000000 * 3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, StayedScreenshotTest, testing::ValuesIn(kStayCases),
                          [](const testing::TestParamInfo<StayCase>& info) { return std::string(info.param.name); });
+
+// A larger picture than the one before needs a new block: where only one
+// such block fits, as may be so in a 32-bit process, the old one goes before
+// the new one is had.
+TEST(SweepFiles, LargeScreenshotAfterALargeOneConverts) {
+    TempDir game, target;
+    game.write("shot0001.bmp", ToString(BuildBmp24(Black(1200, 1000))));
+    game.write("shot0002.bmp", ToString(BuildBmp24(Black(1300, 1000))));
+    const std::vector<Screenshot> screenshots = {{game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
+    SweepRun run;
+    {
+        ScarceAddressSpace scarce(BlockFitting(1300 * 1000 * 3));
+        ConvertScreenshots(screenshots, target.path(), 75, run);
+    }
+    EXPECT_TRUE(run.report.stayed.empty());
+    EXPECT_EQ(run.report.done, 2);
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+}
 
 // Converting in place writes into the Screenshots folder, 12 characters
 // deeper than the game folder: a PNG whose output would not fit there stays,
@@ -442,11 +444,155 @@ TEST(SweepFiles, PngWhoseOutputWouldNotFitStays) {
     ConvertScreenshots(ListScreenshots(game), std::nullopt, 75, run);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, "Screenshots\\a.png");
+    EXPECT_EQ(run.report.stayed[0].name, L"Screenshots\\a.png");
     EXPECT_EQ(run.report.stayed[0].cause, StayCause::OutputPathTooLong);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_EQ(SortedNames(game), (std::vector<std::string>{"Screenshots", "shot1.jpg"}));
     EXPECT_EQ(SortedNames(ScreenshotsFolderOf(game)), std::vector<std::string>{"a.png"});
+}
+
+// ---------------------------------------------------------------------------
+// Another program has the screenshot open for reading while the sweep
+// handles it.
+
+struct HolderCase {
+    const char* name;
+    bool moving;
+    DWORD access, share;  // of the other program's handle
+    bool handled;         // else it stays as undeletable
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldScreenshotTest : public testing::TestWithParam<HolderCase> {};
+
+// Whatever the holder shares, the screenshot ends once, while it is held and
+// after the holder has closed: handled with one output, or where it was with
+// none. Deleted while a viewer that shares deleting holds it, it would stay
+// until the viewer closes and then go, whatever became of its output.
+TEST_P(HeldScreenshotTest, EndsOnceWhileHeldAndAfter) {
+    const HolderCase& c = GetParam();
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(30)));
+    game.write("shot0000.bmp", picture);
+    ScopedHandle holder(
+        CreateFileA(game.file("shot0000.bmp").c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    SweepRun run;
+    if (c.moving) {
+        MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+    } else {
+        ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
+    }
+
+    EXPECT_EQ(run.report.done, c.handled ? 1 : 0);
+    ASSERT_EQ(run.report.stayed.size(), c.handled ? 0u : 1u);
+    if (!c.handled) {
+        EXPECT_EQ(run.report.stayed[0].cause, StayCause::Undeletable);
+    }
+    const std::string output = c.moving ? "shot1.bmp" : "shot1.jpg";
+    auto expectOnce = [&] {
+        if (c.handled) {
+            ASSERT_EQ(SortedNames(target.path()), std::vector<std::string>{output});
+            if (c.moving) {
+                EXPECT_EQ(ReadWholeFile(target.file(output)), picture);
+            }
+        } else {
+            EXPECT_TRUE(SortedNames(target.path()).empty());
+            EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        }
+    };
+    {
+        SCOPED_TRACE("held");
+        expectOnce();
+    }
+    holder.reset();
+    SCOPED_TRACE("after the holder closed");
+    expectOnce();
+    EXPECT_EQ(FileExists(game.file("shot0000.bmp")), !c.handled);
+}
+
+constexpr DWORD kShareReadDelete = FILE_SHARE_READ | FILE_SHARE_DELETE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, HeldScreenshotTest,
+    testing::Values(HolderCase{"ViewerSharingDeleteConvert", false, GENERIC_READ, kShareReadDelete, false},
+                    // Renamed, the viewer's handle with it.
+                    HolderCase{"ViewerSharingDeleteMove", true, GENERIC_READ, kShareReadDelete, true},
+                    HolderCase{"ViewerSharingReadConvert", false, GENERIC_READ, FILE_SHARE_READ, false},
+                    HolderCase{"ViewerSharingReadMove", true, GENERIC_READ, FILE_SHARE_READ, false},
+                    // An indexer or a file manager: no sharing mode refuses
+                    // such a handle, and the delete waits for it.
+                    HolderCase{"AttributesOnlyConvert", false, FILE_READ_ATTRIBUTES, kShareAll, true},
+                    HolderCase{"AttributesOnlyMove", true, FILE_READ_ATTRIBUTES, kShareAll, true}),
+    [](const testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
+
+BY_HANDLE_FILE_INFORMATION InformationOf(const std::wstring& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << Utf8(path);
+    return information;
+}
+
+// On the source's own volume a move is a rename to the next free name: the
+// same file, its times kept, so that no moment of it has two copies.
+TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
+    TempDir game, target;
+    const std::string picture = ToString(BuildBmp24(Coloured(70)));
+    game.write("shot0000.bmp", picture);
+    target.write("shot1.bmp", "the player's");
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file(L"shot0000.bmp"));
+    SweepRun run;
+
+    MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
+
+    EXPECT_EQ(run.report.done, 1);
+    EXPECT_TRUE(SortedNames(game.path()).empty());
+    ASSERT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot2.bmp"}));
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), "the player's");
+    EXPECT_EQ(ReadWholeFile(target.file("shot2.bmp")), picture);
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file(L"shot2.bmp"));
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
+    EXPECT_EQ(CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0);
+}
+
+// Another copy's outputs written ahead after the sweep scanned the folder,
+// more of them than the names an output tries: the first name found taken
+// costs one fresh scan, and the output follows them.
+TEST(SweepFiles, NamesTakenAheadSinceTheScanCostOneScan) {
+    constexpr int kTakenAhead = 150;
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "convert");
+        const std::string extension = moving ? ".bmp" : ".jpg";
+        TempDir game, target;
+        game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
+        game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
+        SweepRun run;
+        bool written = false;
+        // Between the screenshots: the first output's name came from the scan.
+        run.keepGoing = [&] {
+            for (int number = 2; !written && number < 2 + kTakenAhead; ++number)
+                target.write("shot" + std::to_string(number) + extension, "another copy's");
+            written = true;
+            return true;
+        };
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
+
+        if (moving) {
+            EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
+        } else {
+            EXPECT_NO_THROW(ConvertScreenshots(screenshots, target.path(), 75, run));
+        }
+
+        EXPECT_EQ(run.report.done, 2);
+        const std::string last = "shot" + std::to_string(2 + kTakenAhead) + extension;
+        EXPECT_TRUE(FileExists(target.file(last))) << last;
+        EXPECT_EQ(SortedNames(target.path()).size(), size_t{kTakenAhead + 2});
+        EXPECT_EQ(ReadWholeFile(target.file("shot2" + extension)), "another copy's");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -507,7 +653,7 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
     game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
     SweepRun run;
     run.keepGoing = [] { return false; };
-    std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+    std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
     ConvertScreenshots(screenshots, target.path(), 75, run);
     CloseHandle(held);
 
@@ -522,13 +668,23 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
 
 enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
 CopyFault copyFault;
-std::string failingSource, takenTo;
-decltype(&CopyFileA) realCopy;
+std::wstring failingSource, takenTo, sourceFolder;
+decltype(&CopyFileW) realCopy;
+decltype(&MoveFileExW) realMove;
 
-BOOL WINAPI FailingCopy(LPCSTR source, LPCSTR copy, BOOL failIfExists) {
+// The target on another volume: a source is copied, not renamed.
+BOOL WINAPI RenameAcrossVolumes(LPCWSTR source, LPCWSTR renamed, DWORD flags) {
+    if (std::wstring(source).starts_with(sourceFolder + L"\\")) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    return realMove(source, renamed, flags);
+}
+
+BOOL WINAPI FailingCopy(LPCWSTR source, LPCWSTR copy, BOOL failIfExists) {
     if (failingSource != source) return realCopy(source, copy, failIfExists);
     // Another program moves it away: the sweep's own handle shares deleting.
-    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileA(source, takenTo.c_str());
+    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileW(source, takenTo.c_str());
     SetLastError(copyFault == CopyFault::OutputSide ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return FALSE;
 }
@@ -545,13 +701,16 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
         game.write("shot0001.bmp", later);
         copyFault = fault;
-        failingSource = game.file("shot0000.bmp");
-        takenTo = game.subfolder("elsewhere") + "\\shot0000.bmp";
-        ImportPatch patch("kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FailingCopy));
-        ASSERT_TRUE(patch.Applied());
-        realCopy = reinterpret_cast<decltype(&CopyFileA)>(patch.Original());
+        failingSource = game.file(L"shot0000.bmp");
+        takenTo = WideFromAnsi(game.subfolder("elsewhere")) + L"\\shot0000.bmp";
+        sourceFolder = WideFromAnsi(game.path());
+        ImportPatch patch("kernel32.dll", "CopyFileW", reinterpret_cast<const void*>(&FailingCopy));
+        ImportPatch acrossVolumes("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+        ASSERT_TRUE(patch.Applied() && acrossVolumes.Applied());
+        realCopy = reinterpret_cast<decltype(&CopyFileW)>(patch.Original());
+        realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes.Original());
         SweepRun run;
-        std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
 
         if (outputSide) {
             EXPECT_THROW(MoveScreenshots(screenshots, target.path(), run), OutputFileError);
@@ -564,8 +723,128 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         EXPECT_EQ(SortedNames(target.path()),
                   outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
         EXPECT_EQ(FileExists(game.file("shot0001.bmp")), outputSide) << "the next screenshot";
-        if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        if (outputSide) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Names outside the code page. Under Wine's default code page (1252, Western)
+// the ANSI search gives "Łódź 2024.png" as "Lódz 2024.png", a name that is
+// not there, and "Ālpha.png" as "Alpha.png", the other file beside it; a
+// Japanese or Cyrillic name comes as question marks.
+
+// A move on one volume is a rename; across volumes, a copy and a delete.
+enum class NameAction { ConvertInPlace, ConvertAndMove, Move, MoveAcrossVolumes };
+
+struct NameCase {
+    const char* name;
+    std::vector<std::wstring> bitmaps;  // in the game folder
+    std::vector<std::wstring> pngs;     // in its Screenshots folder
+};
+
+const NameCase kNameCases[] = {
+    {"OfTheCodePage", {L"shot0001 é.bmp"}, {L"Café.png"}},
+    {"BestFitMeetsAnotherFile", {L"shot0001 Ł.bmp", L"shot0001 L.bmp"}, {L"Ālpha.png", L"Alpha.png"}},
+    {"BestFitMeetsNone", {L"shotŁódź.bmp"}, {L"Łódź 2024.png"}},
+    {"OfNoCodePage", {L"shot スクリーン.bmp", L"shot Снимок.bmp"}, {L"スクリーンショット.png", L"Снимок экрана.png"}},
+};
+
+bool OutsideAscii(const std::wstring& name) {
+    return std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0x7F; });
+}
+
+class NameOutsideTheCodePage : public testing::TestWithParam<std::tuple<NameCase, NameAction>> {};
+
+// Each source is a picture of its own width: every output is told by it (a
+// moved one by its bytes, a renamed one by its file index too), so a
+// screenshot handled twice, or one handled in another's place, shows. The
+// names outside ASCII go first: a best-fit look-alike then comes before the
+// file it would be taken for.
+TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
+    const auto& [c, action] = GetParam();
+    const bool moving = action == NameAction::Move || action == NameAction::MoveAcrossVolumes;
+    TempDir game, target;
+    const std::string shots = game.subfolder("Screenshots");
+    struct Source {
+        std::wstring path;
+        std::string bytes;
+        uint32_t width;
+        std::string outputFolder;
+        BY_HANDLE_FILE_INFORMATION information;
+    };
+    std::vector<Source> sources;
+    auto add = [&](const std::string& folder, const std::wstring& name, bool png) {
+        const auto width = static_cast<uint32_t>(4 + sources.size());
+        const Bitmap picture = MakeBitmap(width, 2, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 30), 60, 90}; });
+        const std::string bytes = ToString(png ? BuildPng(picture) : BuildBmp24(picture));
+        const std::wstring path = WideFromAnsi(folder) + L"\\" + name;
+        WriteWholeFile(path, bytes);
+        sources.push_back({path, bytes, width, action == NameAction::ConvertInPlace ? folder : target.path(),
+                           InformationOf(path)});
+    };
+    for (const std::wstring& name : c.bitmaps) add(game.path(), name, false);
+    for (const std::wstring& name : c.pngs) add(shots, name, true);
+    std::vector<Screenshot> screenshots = ListScreenshots(game.path());
+    std::stable_partition(screenshots.begin(), screenshots.end(),
+                          [](const Screenshot& shot) { return OutsideAscii(shot.name); });
+    SweepRun run;
+
+    if (moving) {
+        std::optional<ImportPatch> acrossVolumes;
+        if (action == NameAction::MoveAcrossVolumes) {
+            sourceFolder = WideFromAnsi(game.path());
+            acrossVolumes.emplace("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+            ASSERT_TRUE(acrossVolumes->Applied());
+            realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes->Original());
+        }
+        MoveScreenshots(screenshots, target.path(), run);
+    } else {
+        std::optional<std::string> targetFolder;
+        if (action == NameAction::ConvertAndMove) targetFolder = target.path();
+        ConvertScreenshots(screenshots, targetFolder, 75, run);
+    }
+
+    for (const StayedScreenshot& stayed : run.report.stayed) ADD_FAILURE() << "stayed: " << Utf8(stayed.name);
+    EXPECT_EQ(run.report.done, static_cast<int>(sources.size()));
+    for (const Source& source : sources) EXPECT_FALSE(FileExists(source.path)) << Utf8(source.path);
+    // Which source an output is; none: -1.
+    auto sourceOf = [&](const std::wstring& output) {
+        const std::string bytes = ReadWholeFile(output);
+        const BY_HANDLE_FILE_INFORMATION information = InformationOf(output);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const Source& source = sources[i];
+            bool sameFile = information.nFileIndexHigh == source.information.nFileIndexHigh &&
+                            information.nFileIndexLow == source.information.nFileIndexLow;
+            bool isItsOutput =
+                moving ? bytes == source.bytes && sameFile == (action == NameAction::Move)
+                       : bytes.size() > 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8' &&
+                             DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width == source.width;
+            if (isItsOutput) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (const std::string& folder : {game.path(), shots, target.path()}) {
+        std::vector<int> expected, found;
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].outputFolder == folder) expected.push_back(static_cast<int>(i));
+        for (const std::wstring& name : SortedNames(WideFromAnsi(folder)))
+            if (name != L"Screenshots") found.push_back(sourceOf(WideFromAnsi(folder) + L"\\" + name));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << folder;
+    }
+}
+
+std::string NameCaseName(const testing::TestParamInfo<std::tuple<NameCase, NameAction>>& info) {
+    const char* actions[] = {"ConvertInPlace", "ConvertAndMove", "Move", "MoveAcrossVolumes"};
+    return std::string(std::get<0>(info.param).name) + actions[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOutsideTheCodePage,
+                         testing::Combine(testing::ValuesIn(kNameCases),
+                                          testing::Values(NameAction::ConvertInPlace, NameAction::ConvertAndMove,
+                                                          NameAction::Move, NameAction::MoveAcrossVolumes)),
+                         NameCaseName);
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Run by run-on-small-disks.sh, which mounts two small file systems of its
-// own and names them in QUILLMERE_FULL_DISK and QUILLMERE_READ_ONLY_DISK.
+// Run by run-on-small-disks.sh, which mounts small file systems of its own
+// and names them in QUILLMERE_FULL_DISK, QUILLMERE_OTHER_DISK and
+// QUILLMERE_READ_ONLY_DISK.
 #include "sweep/SweepFiles.h"
 
-#include "imaging/BitmapFile.h"
+#include "base/ScopedWin.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,7 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
         game.write("shot0001.bmp", noise);
         game.write("shot0002.bmp", later);
         const std::vector<Screenshot> screenshots = {
-            {game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}, {game.path(), "shot0002.bmp"}};
+            {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
         SweepRun run;
 
         if (moving) {
@@ -67,7 +70,7 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
     }
 }
 
-// On a read-only mount Wine's DeleteFileA reports success and the file
+// On a read-only mount Wine reports a delete done or set and the file
 // stays: such a source is undeletable, and its output is taken back, so a
 // later sweep adds no second copy.
 TEST(SweepOnSmallDisks, SourceThatADeleteReportedGoneButStayedKeepsNoOutput) {
@@ -92,6 +95,83 @@ TEST(SweepOnSmallDisks, SourceThatADeleteReportedGoneButStayedKeepsNoOutput) {
         }
     }
     EXPECT_EQ(ReadWholeFile(readOnly + "\\shot0000.bmp"), before);
+}
+
+struct AcrossVolumesCase {
+    const char* name;
+    // What another program does to the first screenshot; may hand back a
+    // handle that it keeps open.
+    std::function<ScopedHandle(const std::string& path)> make;
+    bool moved;  // else it stays as undeletable
+};
+
+ScopedHandle Opened(const std::string& path, DWORD access, DWORD share) {
+    return ScopedHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// Onto another volume a move is a copy, flushed, and a delete, numbered on
+// after the target's own shots with no number lost to the rename that the
+// other volume refuses. A viewer that shares deleting, which a rename on one
+// volume takes along, keeps the screenshot here: it ends once, also after
+// the viewer has closed.
+TEST(SweepOnSmallDisks, MoveOntoAnotherVolumeCopiesAndDeletes) {
+    const std::string other = Disk("QUILLMERE_OTHER_DISK");
+    ASSERT_FALSE(other.empty());
+    const AcrossVolumesCase cases[] = {
+        {"Alone", [](const std::string&) { return ScopedHandle(); }, true},
+        {"ViewerSharingDelete",
+         [](const std::string& path) { return Opened(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE); },
+         false},
+        {"AttributesOnly",
+         [](const std::string& path) {
+             return Opened(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+         },
+         true},
+        {"ReadOnly",
+         [](const std::string& path) {
+             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+             return ScopedHandle();
+         },
+         false},
+    };
+    for (const AcrossVolumesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir game;
+        const std::string target = other + "\\" + c.name;
+        ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+        WriteWholeFile(target + "\\shot1.bmp", "the player's");
+        const std::string first = Small(10), second = Small(20);
+        game.write("shot0000.bmp", first);
+        game.write("shot0001.bmp", second);
+        ScopedHandle holder = c.make(game.file("shot0000.bmp"));
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
+        SweepRun run;
+
+        MoveScreenshots(screenshots, target, run);
+        holder.reset();
+
+        EXPECT_EQ(run.report.done, c.moved ? 2 : 1);
+        ASSERT_EQ(run.report.stayed.size(), c.moved ? 0u : 1u);
+        if (!c.moved) {
+            EXPECT_EQ(run.report.stayed[0].cause, StayCause::Undeletable);
+        }
+        EXPECT_EQ(SortedNames(game.path()),
+                  c.moved ? std::vector<std::string>{} : std::vector<std::string>{"shot0000.bmp"});
+        if (!c.moved) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), first);
+        }
+        const std::vector<std::string> outputs =
+            c.moved ? std::vector<std::string>{"shot1.bmp", "shot2.bmp", "shot3.bmp"}
+                    : std::vector<std::string>{"shot1.bmp", "shot2.bmp"};
+        EXPECT_EQ(SortedNames(target), outputs);
+        EXPECT_EQ(ReadWholeFile(target + "\\shot1.bmp"), "the player's");
+        EXPECT_EQ(ReadWholeFile(target + "\\" + outputs.back()), second);
+        if (c.moved) {
+            EXPECT_EQ(ReadWholeFile(target + "\\shot2.bmp"), first);
+        }
+        SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTree(target);
+    }
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(InTray, ALeftClickWhileABoxIsOpenShowsTheWindowDisabledUntilTheBoxCloses)
         shown = form->Visible();
         enabledWhileOpen = IsWindowEnabled(form->Handle()) != FALSE;
     });
-    Application->MessageBox("Wait", "Warning", MB_OK | MB_ICONWARNING);
+    Application->MessageBox(L"Wait", L"Warning", MB_OK | MB_ICONWARNING);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(enabledWhileOpen) << "the window took input while the box was open";
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));

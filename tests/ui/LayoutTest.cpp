@@ -76,7 +76,7 @@ const LayoutCase kLayout[] = {
      {8, 72, 297, 17}, "Move Screenshots unconverted to Screenshots Folder"},
     {"RadButDisabled", CONTROL(RadButDisabled), CONTROL(GroupBox1), kIdRadButDisabled, {8, 96, 305, 17},
      "Disable Converting and Moving"},
-    {"Label2", CONTROL(Label2), CONTROL(GroupBox3), kIdLabel2, {8, 24, 271, 13}, nullptr},
+    {"Label2", CONTROL(Label2), CONTROL(GroupBox3), kIdLabel2, {8, 24, 289, 13}, nullptr},
     {"lblInfo1", CONTROL(lblInfo1), CONTROL(GroupBox3), kIdLblInfo1, {8, 48, 22, 13}, "Mail:"},
     {"WEBLabel1", CONTROL(WEBLabel1), CONTROL(GroupBox3), kIdWEBLabel1, {40, 48, 135, 13}, kMakerMailAddress, false,
      false, true},

@@ -1,4 +1,4 @@
-#include "base/ScopedWin.h"
+#include "imaging/OutputFiles.h"
 
 #include "tests/support/TempDir.h"
 

@@ -1,0 +1,647 @@
+// One sweep through the sweep's entry point, as the game watch starts it but
+// with no window: the request holds what the options window would, the
+// hooks are recorded, and the files are real files in real folders.
+
+#include "sweep/Sweep.h"
+
+#include "base/ScopedWin.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/ImagingInMemory.h"
+#include "tests/support/JpegInspection.h"
+#include "tests/support/MessageTexts.h"
+#include "tests/support/ScreenshotFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
+#include "tools/shots/Shots.h"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char kConvertingTip[] = "Converting Screenshots";
+
+// "shot<first>" ... on, count of them, with the extension, sorted.
+std::vector<std::string> ShotNamesFrom(int first, size_t count, const std::string& extension) {
+    std::vector<std::string> names;
+    for (size_t n = 0; n < count; ++n) names.push_back("shot" + std::to_string(first + n) + extension);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An unshared handle of another program: nobody else can open the file.
+ScopedHandle LockFile(const std::string& path) {
+    return ScopedHandle(
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// What the sweep asked of the tray: busy with a tip, or idle; with a note
+// the test takes at that moment.
+struct TrayCall {
+    bool busy = false;
+    std::string tip;
+    std::string note;
+};
+
+// The options as the window holds them at its first start, but for the
+// folders: convert in place, compression 25.
+class RunSweepTest : public testing::Test {
+protected:
+    void SetUp() override {
+        game.write("UnrealTournament.exe", "MZ");
+        request.action = SweepAction::ConvertInPlace;
+        request.gameFolder = game.path();
+        request.targetFolder = target.path();
+        request.quality = 75;
+    }
+
+    // One sweep, with what it asks of the tray recorded.
+    SweepResult Sweep(const std::function<std::string()>& note = [] { return std::string(); }) {
+        trayCalls.clear();
+        SweepHooks hooks;
+        hooks.busy = [&](const std::string& tip) { trayCalls.push_back({true, tip, note()}); };
+        hooks.idle = [&] { trayCalls.push_back({false, "", note()}); };
+        return RunSweep(request, hooks);
+    }
+
+    // The tray shows the watch again, as after every sweep of screenshots.
+    bool EndedIdle() const { return !trayCalls.empty() && !trayCalls.back().busy; }
+
+    TempDir game;
+    TempDir target;
+    SweepRequest request;
+    std::vector<TrayCall> trayCalls;
+};
+
+// ---------------------------------------------------------------------------
+// Names and numbers.
+
+TEST_F(RunSweepTest, OutputNumbersContinueTheOutputFolderInSearchOrder) {
+    for (const char* name : {"shot1.jpg", "shot2.jpg", "shot3.jpg"}) game.write(name, "old");
+    game.write("shot0005.bmp", ScreenshotBmp(220, 20, 20));
+    game.write("shot0006.bmp", ScreenshotBmp(20, 20, 220));
+    std::vector<std::string> order = SearchOrder(game.path());
+    ASSERT_EQ(order.size(), 2u);
+
+    SweepResult result = Sweep();
+
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg", "shot2.jpg",
+                                                              "shot3.jpg", "shot4.jpg", "shot5.jpg"}));
+    Rgb first = order[0] == "shot0005.bmp" ? Rgb{220, 20, 20} : Rgb{20, 20, 220};
+    Rgb second = order[0] == "shot0005.bmp" ? Rgb{20, 20, 220} : Rgb{220, 20, 20};
+    EXPECT_TRUE(NearlyEqual(MiddleColour(game.file("shot4.jpg")), first));
+    EXPECT_TRUE(NearlyEqual(MiddleColour(game.file("shot5.jpg")), second));
+    EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), "old");
+}
+
+TEST_F(RunSweepTest, UpperCaseNameIsAScreenshot) {
+    game.write("SHOT0001.BMP", ScreenshotBmp(1, 2, 3));
+    SweepResult result = Sweep();
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+}
+
+// Moving unconverted into the game folder itself, or into its Screenshots
+// folder, would copy every screenshot there again under a new number at
+// every sweep: the target folder is not valid then, however its text is
+// spelt, and the warning says why. Converting into either stays allowed.
+TEST_F(RunSweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
+    const std::string picture = ScreenshotBmp(1, 2, 3);
+    std::string upperCase = game.path();
+    for (char& c : upperCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string screenshots = game.subfolder("Screenshots");
+    const std::pair<std::string, const char*> targets[] = {
+        {game.path(), kTargetIsGameFolderMessage},
+        {upperCase + "\\", kTargetIsGameFolderMessage},
+        {game.path() + "/", kTargetIsGameFolderMessage},
+        {game.path() + "\\..\\" + game.path().substr(game.path().rfind('\\') + 1), kTargetIsGameFolderMessage},
+        {screenshots, kTargetIsScreenshotsFolderMessage},
+        {upperCase + "/Screenshots/.", kTargetIsScreenshotsFolderMessage},
+    };
+    for (const auto& [spelling, message] : targets) {
+        SCOPED_TRACE(spelling);
+        game.write("shot0000.bmp", picture);
+        request.action = SweepAction::MoveUnconverted;
+        request.targetFolder = spelling;
+        SweepResult result = Sweep();
+        ASSERT_TRUE(result.message);
+        EXPECT_EQ(Utf8(result.message->text), message);
+        EXPECT_EQ(result.outcome, SweepOutcome::FolderInvalid);
+        EXPECT_EQ(SortedNames(game.path()),
+                  (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        EXPECT_TRUE(SortedNames(screenshots).empty());
+    }
+
+    request.action = SweepAction::ConvertAndMove;
+    request.targetFolder = upperCase;
+    SweepResult result = Sweep();
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+
+    game.write("shot0001.bmp", picture);
+    request.targetFolder = screenshots;
+    result = Sweep();
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.jpg"});
+}
+
+// A 24-bit bitmap written row by row, so that the test never holds the
+// picture: bands of colour that change every 64 pixels.
+void WriteLargeBitmap(const std::string& path, uint32_t width, uint32_t height) {
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> header(54);
+    auto put32 = [&](size_t at, uint64_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54 + uint64_t{rowBytes} * height);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    header[26] = 1;
+    header[28] = 24;
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), header.data(), 54, &written, nullptr));
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<uint8_t>(x >> 6);
+            row[3 * x + 1] = static_cast<uint8_t>(y >> 6);
+        }
+        ASSERT_TRUE(WriteFile(file.get(), row.data(), rowBytes, &written, nullptr) && written == rowBytes);
+    }
+}
+
+// 16384 x 16384 is one block of 768 MiB once decoded: more than a 32-bit
+// process finds in one piece unless it is large-address-aware, as the tests
+// are linked like the program. Under Wine a process that Wine itself starts
+// (the program from a launcher, these tests) has about 597 MiB in one block
+// without the flag.
+TEST_F(RunSweepTest, ScreenshotOfSixteenThousandPixelsSquareConverts) {
+    WriteLargeBitmap(game.file("shot0000.bmp"), 16384, 16384);
+    SweepResult result = Sweep();
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    std::vector<JpegSegment> segments = ParseSegments(ReadBytes(game.file("shot1.jpg")));
+    auto frame = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xC0; });
+    ASSERT_NE(frame, segments.end());
+    ASSERT_GE(frame->body.size(), 5u);
+    EXPECT_EQ(frame->body[1] << 8 | frame->body[2], 16384) << "height";
+    EXPECT_EQ(frame->body[3] << 8 | frame->body[4], 16384) << "width";
+}
+
+TEST_F(RunSweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
+    game.write("shot0000.bmp", "");
+    SweepResult result = Sweep();
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), "");
+}
+
+// A source that cannot be deleted (read-only, or held open by a viewer that
+// shares reading only): its output is not published, the screenshot stays
+// and the action's message tells of it. Run after run, it gains no output.
+struct UndeletableCase {
+    const char* name;
+    SweepAction action;
+    bool readOnly;  // else held open by a viewer
+};
+
+class UndeletableScreenshotTest : public RunSweepTest, public testing::WithParamInterface<UndeletableCase> {};
+
+TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
+    const UndeletableCase& c = GetParam();
+    request.action = c.action;
+    const std::string picture = ScreenshotBmp(1, 2, 3), other = ScreenshotBmp(200, 2, 3);
+    game.write("shot0000.bmp", picture);
+    game.write("shot0001.bmp", other);
+    ScopedHandle viewer;
+    if (c.readOnly) {
+        SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    } else {
+        viewer.reset(CreateFileA(game.file("shot0000.bmp").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(viewer);
+    }
+    const std::string outputFolder = c.action == SweepAction::ConvertInPlace ? game.path() : target.path();
+    const std::string done = c.action == SweepAction::MoveUnconverted ? "shot1.bmp" : "shot1.jpg";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        SweepResult result = Sweep();
+        ASSERT_TRUE(result.message);
+        // The other screenshot is handled at the first run.
+        const std::string verb = c.action == SweepAction::MoveUnconverted ? "moved" : "converted";
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r"
+                                             "shot0000.bmp (read-only or open in a viewer)" +
+                                                 (run == 0 ? "\rThe other one was " + verb + "." : ""));
+        EXPECT_TRUE(EndedIdle());
+        EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), picture);
+        EXPECT_FALSE(FileExists(game.file("shot0001.bmp")));
+        std::vector<std::string> outputs = SortedNames(outputFolder);
+        outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
+                                     [](const std::string& name) { return name.find(".bmp") == std::string::npos &&
+                                                                          name.find(".jpg") == std::string::npos; }),
+                      outputs.end());
+        if (c.action == SweepAction::ConvertInPlace) {
+            EXPECT_EQ(outputs, (std::vector<std::string>{"shot0000.bmp", done}));
+        } else {
+            EXPECT_EQ(outputs, std::vector<std::string>{done});
+        }
+    }
+    if (c.action == SweepAction::MoveUnconverted) {
+        EXPECT_EQ(ReadWholeFile(target.file(done)), other);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UndeletableScreenshotTest,
+                         testing::Values(UndeletableCase{"ReadOnlyConvertInPlace", SweepAction::ConvertInPlace, true},
+                                         UndeletableCase{"ReadOnlyConvertAndMove", SweepAction::ConvertAndMove, true},
+                                         UndeletableCase{"ReadOnlyMove", SweepAction::MoveUnconverted, true},
+                                         UndeletableCase{"ViewerConvertInPlace", SweepAction::ConvertInPlace, false},
+                                         UndeletableCase{"ViewerMove", SweepAction::MoveUnconverted, false}),
+                         [](const testing::TestParamInfo<UndeletableCase>& info) { return info.param.name; });
+
+TEST_F(RunSweepTest, FolderTextsEndingInASeparatorWork) {
+    request.gameFolder = game.path() + "\\";
+    request.targetFolder = target.path() + "\\";
+    for (SweepAction action : {SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted}) {
+        game.write("shot0000.bmp", ScreenshotBmp(1, 2, 3));
+        request.action = action;
+        SweepResult result = Sweep();
+        EXPECT_FALSE(result.message);
+        EXPECT_FALSE(FileExists(game.file("shot0000.bmp")));
+    }
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot1.jpg"}));
+}
+
+// ---------------------------------------------------------------------------
+// A failure in the middle of a sweep.
+
+std::string ActionName(const testing::TestParamInfo<SweepAction>& info) {
+    switch (info.param) {
+        case SweepAction::ConvertInPlace: return "ConvertInPlace";
+        case SweepAction::ConvertAndMove: return "ConvertAndMove";
+        default: return "Move";
+    }
+}
+
+// The same run under each action that sweeps.
+class SweepByActionTest : public RunSweepTest, public testing::WithParamInterface<SweepAction> {};
+
+// The second screenshot in search order is held open for writing by another
+// program: it stays as it is, the sweep goes on with the third, and the
+// message comes once, after the sweep.
+TEST_P(SweepByActionTest, FailingScreenshotStaysAndTheSweepGoesOn) {
+    request.action = GetParam();
+    const Rgb colours[] = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}};
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(ScreenshotBmp(colours[i][0], colours[i][1], colours[i][2]));
+        game.write("shot000" + std::to_string(i) + ".bmp", pictures[i]);
+    }
+    std::vector<std::string> order = SearchOrder(game.path());
+    ASSERT_EQ(order.size(), 3u);
+    auto indexOf = [](const std::string& name) { return name[7] - '0'; };
+    std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
+    std::string extension = GetParam() == SweepAction::MoveUnconverted ? ".bmp" : ".jpg";
+
+    SweepResult result;
+    {
+        ScopedHandle lock = LockFile(game.file(order[1]));
+        ASSERT_TRUE(lock);
+        result = Sweep();
+        // The sweep went on past the one that failed.
+        EXPECT_FALSE(FileExists(game.file(order[2])));
+    }
+
+    ASSERT_TRUE(result.message);
+    const std::string verb = GetParam() == SweepAction::MoveUnconverted ? "moved" : "converted";
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
+                                             " (still open in another program)\rThe other 2 were " + verb + ".");
+    EXPECT_TRUE(EndedIdle());
+    EXPECT_EQ(result.outcome, SweepOutcome::Done);
+
+    EXPECT_FALSE(FileExists(game.file(order[0])));
+    EXPECT_EQ(ReadWholeFile(game.file(order[1])), pictures[indexOf(order[1])]);
+    for (int n : {1, 2}) {
+        std::string done = outputFolder + "\\shot" + std::to_string(n) + extension;
+        int index = indexOf(order[n == 1 ? 0 : 2]);
+        if (GetParam() == SweepAction::MoveUnconverted) {
+            EXPECT_EQ(ReadWholeFile(done), pictures[index]);
+        } else {
+            EXPECT_TRUE(NearlyEqual(MiddleColour(done), colours[index]));
+        }
+    }
+    EXPECT_FALSE(FileExists(outputFolder + "\\shot3" + extension));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, SweepByActionTest,
+                         testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove, SweepAction::MoveUnconverted),
+                         ActionName);
+
+TEST_F(RunSweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
+    game.write("shot0000.bmp", "this is no bitmap");
+    SweepResult result = Sweep();
+    ASSERT_TRUE(result.message);
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text),
+              "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+}
+
+// A screenshot stayed, then the output side failed and stopped the sweep:
+// one message says both, under the action's warning.
+TEST_F(RunSweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
+    request.action = SweepAction::ConvertAndMove;
+    request.targetFolder = "Z:\\proc";  // takes no new file, even from root
+    game.write("shot0000.bmp", "this is no bitmap");
+    const std::string picture = ScreenshotBmp(1, 2, 3);
+    game.write("shot0001.bmp", picture);
+    ASSERT_EQ(SearchOrder(game.path()), (std::vector<std::string>{"shot0000.bmp", "shot0001.bmp"}));
+
+    SweepResult result = Sweep();
+    ASSERT_TRUE(result.message);
+    EXPECT_EQ(Utf8(result.message->caption), "Warning");
+    EXPECT_EQ(Utf8(result.message->text),
+              std::string(kConversionMessage) +
+                  "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
+                  "shot0000.bmp (not a bitmap or PNG)");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), picture);
+}
+
+// The patched game's PNGs come after the bitmaps in the same sweep: one
+// busy period of the tray for both, one number sequence in the target.
+TEST_F(RunSweepTest, BitmapsAndPngsAreOneSweep) {
+    request.action = SweepAction::ConvertAndMove;
+    game.write("shot0000.bmp", ScreenshotBmp(200, 0, 0));
+    const std::string screenshots = game.subfolder("Screenshots");
+    WriteWholeFile(screenshots + "\\Shot0000.png", shots::PngFile(shots::MakeShot(32, 16, 1)));
+    auto left = [&] {
+        return std::to_string(SearchOrder(game.path()).size() + SortedNames(screenshots, "*.png").size());
+    };
+    SweepResult result = Sweep(left);
+    EXPECT_FALSE(result.message);
+    ASSERT_EQ(trayCalls.size(), 2u);
+    EXPECT_TRUE(trayCalls[0].busy);
+    EXPECT_EQ(trayCalls[0].tip, kConvertingTip);
+    EXPECT_EQ(trayCalls[0].note, "2");
+    EXPECT_FALSE(trayCalls[1].busy);
+    EXPECT_EQ(trayCalls[1].note, "0");
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
+    EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
+    EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A killed copy's complete leftovers are looked for in every folder the
+// program writes to, whatever the action is now: the game folder, its
+// Screenshots folder and the target folder each give theirs a shot name.
+TEST_F(RunSweepTest, LeftoversOfEveryFolderAreRecoveredWhateverTheAction) {
+    const std::string jpeg = ToString(EncodeJpeg(MakeBitmap(8, 8, [](uint32_t, uint32_t) { return Rgb{9, 9, 9}; }), 75));
+    const std::string bitmap = ScreenshotBmp(1, 2, 3);
+    const std::string screenshots = game.subfolder("Screenshots");
+    request.action = SweepAction::MoveUnconverted;
+    game.write("~quill00000001.tmp", jpeg);
+    WriteWholeFile(screenshots + "\\~quill00000002.tmp", bitmap);
+    SweepResult moved = Sweep();
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot1.jpg"}));
+    EXPECT_EQ(ReadWholeFile(game.file("shot1.jpg")), jpeg);
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\shot1.bmp"), bitmap);
+
+    request.action = SweepAction::ConvertInPlace;
+    target.write("~quill00000003.tmp", bitmap);
+    SweepResult converted = Sweep();
+    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.bmp"});
+    EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), bitmap);
+    EXPECT_FALSE(moved.message);
+    EXPECT_FALSE(converted.message);
+}
+
+// ---------------------------------------------------------------------------
+// The edges of a real desktop.
+
+// The search for shot*.bmp also matches through 8.3 short names
+// (shot0005.bmp_old is SHOT00~1.BMP): only long names that start with "shot"
+// and end with ".bmp", in any case, are screenshots.
+TEST_P(SweepByActionTest, OnlyLongShotNamesAreScreenshots) {
+    request.action = GetParam();
+    const std::vector<std::string> screenshots = {"shot0001.BMP", "SHOT0002.bmp", "shot0003.bmp.bmp", "shotgun.bmp",
+                                                  "shot 7.bmp"};
+    const std::vector<std::string> others = {"shot0004.bmpx", "shot0005.bmp_old", "shot0006.bmp~", "shots.bmp1"};
+    for (const std::string& name : screenshots) game.write(name, ScreenshotBmp(10, 20, 30));
+    for (const std::string& name : others) game.write(name, "the player's own " + name);
+    ASSERT_GT(SearchOrder(game.path()).size(), screenshots.size()) << "the search no longer matches short names";
+
+    SweepResult result = Sweep();
+
+    EXPECT_FALSE(result.message);
+    for (const std::string& name : others) EXPECT_EQ(ReadWholeFile(game.file(name)), "the player's own " + name);
+    for (const std::string& name : screenshots) EXPECT_FALSE(FileExists(game.file(name))) << name;
+    const bool moving = GetParam() == SweepAction::MoveUnconverted;
+    std::vector<std::string> outputs = ShotNamesFrom(1, screenshots.size(), moving ? ".bmp" : ".jpg");
+    if (GetParam() == SweepAction::ConvertInPlace) {
+        outputs.insert(outputs.end(), others.begin(), others.end());
+        outputs.push_back("UnrealTournament.exe");
+        std::sort(outputs.begin(), outputs.end());
+        EXPECT_EQ(SortedNames(game.path()), outputs);
+    } else {
+        EXPECT_EQ(SortedNames(target.path()), outputs);
+    }
+}
+
+// Entries that fail on their own source, listed before and between good
+// screenshots: a folder of a shot name, a file that is no bitmap, and a
+// bitmap too wide for JPEG (which the move copies like any file). Each stays
+// as it is, every good one is handled, the message comes once, and a later
+// run adds no file for them.
+TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
+    request.action = GetParam();
+    const bool moving = GetParam() == SweepAction::MoveUnconverted;
+    game.subfolder("shot0000.bmp");
+    const std::string notABitmap = "this is no bitmap";
+    const std::string tooWide = ToString(BuildBmp24(MakeBitmap(65501, 1, [](uint32_t, uint32_t) { return Rgb{}; })));
+    game.write("shot0001.bmp", notABitmap);
+    game.write("shot0003.bmp", tooWide);
+    for (const char* name : {"shot0002.bmp", "shot0004.bmp", "shot0005.bmp"}) game.write(name, ScreenshotBmp(9, 9, 9));
+    const std::string outputFolder = GetParam() == SweepAction::ConvertInPlace ? game.path() : target.path();
+    const int good = moving ? 5 : 3;
+    // Named in the order the sweep met them, each with its cause; the move
+    // copies the two files as they are.
+    std::string stayedMessage = moving ? "1 screenshot could not be moved and stays where it is:"
+                                       : "3 screenshots could not be converted and stay where they are:";
+    for (const std::string& name : SearchOrder(game.path())) {
+        if (name == "shot0000.bmp") stayedMessage += "\rshot0000.bmp (cannot be read)";
+        if (name == "shot0001.bmp" && !moving) stayedMessage += "\rshot0001.bmp (not a bitmap or PNG)";
+        if (name == "shot0003.bmp" && !moving) stayedMessage += "\rshot0003.bmp (too large for JPEG)";
+    }
+    const std::string othersHandled =
+        "\rThe other " + std::to_string(good) + (moving ? " were moved." : " were converted.");
+
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        SweepResult result = Sweep();
+        ASSERT_TRUE(result.message);
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        // The good ones are handled at the first run.
+        EXPECT_EQ(Utf8(result.message->text), stayedMessage + (run == 0 ? othersHandled : ""));
+        EXPECT_TRUE(EndedIdle());
+        EXPECT_EQ(result.outcome, SweepOutcome::Done);
+
+        EXPECT_EQ(GetFileAttributesA(game.file("shot0000.bmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+        std::vector<std::string> expected = {"UnrealTournament.exe", "shot0000.bmp"};
+        if (!moving) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), notABitmap);
+            EXPECT_EQ(ReadWholeFile(game.file("shot0003.bmp")), tooWide);
+            expected.insert(expected.end(), {"shot0001.bmp", "shot0003.bmp"});
+        }
+        std::vector<std::string> outputs = ShotNamesFrom(1, good, moving ? ".bmp" : ".jpg");
+        if (GetParam() == SweepAction::ConvertInPlace) {
+            expected.insert(expected.end(), outputs.begin(), outputs.end());
+        } else {
+            EXPECT_EQ(SortedNames(target.path()), outputs);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(SortedNames(game.path()), expected);
+        for (const std::string& name : outputs) EXPECT_GT(ReadWholeFile(outputFolder + "\\" + name).size(), 0u);
+    }
+}
+
+// What a copy killed mid-sweep left: temporaries of the program's own
+// pattern in the output folder go when the next sweep starts, also when it
+// finds no screenshot; names that only look alike stay.
+TEST_P(SweepByActionTest, TemporariesOfAKilledCopyGoAtTheNextSweep) {
+    request.action = GetParam();
+    TempDir& outputFolder = GetParam() == SweepAction::ConvertInPlace ? game : target;
+    const std::vector<std::string> leftOvers = {"~quill00000000.tmp", "~quill0000002A.tmp"};
+    const std::vector<std::string> lookAlikes = {"~quill0000002b.tmp", "~QUILL00000001.TMP", "~quill000000000.tmp", "~quill0000000.tmp",
+                                                 "~quillABCDEFGH.tmp", "x~quill00000000.tmp", "~quill00000000.tmp~"};
+    for (const std::string& name : leftOvers) outputFolder.write(name, "cut short");
+    SetFileAttributesA(outputFolder.file(leftOvers[1]).c_str(), FILE_ATTRIBUTE_READONLY);
+    for (const std::string& name : lookAlikes) outputFolder.write(name, "the player's " + name);
+    outputFolder.subfolder("~quill0000000B.tmp");
+
+    SweepResult result = Sweep();
+
+    EXPECT_FALSE(result.message);
+    for (const std::string& name : leftOvers) EXPECT_FALSE(FileExists(outputFolder.file(name))) << name;
+    for (const std::string& name : lookAlikes) EXPECT_EQ(ReadWholeFile(outputFolder.file(name)), "the player's " + name);
+    EXPECT_TRUE(GetFileAttributesA(outputFolder.file("~quill0000000B.tmp").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The copy succeeds past MAX_PATH but the calls that flush, rename and delete
+// refuse such paths: an output folder with no room for the longest shot name
+// (shot2147483647.jpg) within 259 characters is not valid, with its folder's
+// warning before anything is written.
+struct LongFolderCase {
+    const char* name;
+    SweepAction action;
+    bool longGameFolder;
+    size_t length;
+    const char* message;  // null: the sweep runs
+};
+
+class LongFolderTest : public RunSweepTest, public testing::WithParamInterface<LongFolderCase> {};
+
+TEST_P(LongFolderTest, HasRoomForTheLongestShotNameOrIsNotValid) {
+    const LongFolderCase& c = GetParam();
+    request.action = c.action;
+    TempDir base;
+    const std::string folder = FolderOfLength(base, c.length);
+    ASSERT_EQ(folder.size(), c.length);
+    ASSERT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    std::string gameFolder = game.path();
+    if (c.longGameFolder) {
+        gameFolder = folder;
+        WriteWholeFile(gameFolder + "\\UnrealTournament.exe", "MZ");
+        request.gameFolder = gameFolder;
+    } else {
+        request.targetFolder = folder;
+    }
+    const std::string picture = ScreenshotBmp(1, 2, 3);
+    WriteWholeFile(gameFolder + "\\shot0000.bmp", picture);
+
+    SweepResult result = Sweep();
+
+    if (c.message) {
+        ASSERT_TRUE(result.message);
+        EXPECT_EQ(Utf8(result.message->text), c.message);
+        EXPECT_EQ(ReadWholeFile(gameFolder + "\\shot0000.bmp"), picture);
+        EXPECT_EQ(SortedNames(folder), c.longGameFolder ? (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"})
+                                                    : std::vector<std::string>{});
+    } else {
+        EXPECT_FALSE(result.message);
+        EXPECT_FALSE(FileExists(gameFolder + "\\shot0000.bmp"));
+    }
+}
+
+// MAX_PATH less the terminator, less "\shot2147483647.jpg".
+constexpr size_t kLongestFolder = 259 - 19;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LongFolderTest,
+    testing::Values(
+        LongFolderCase{"MoveTargetJustFits", SweepAction::MoveUnconverted, false, kLongestFolder, nullptr},
+        LongFolderCase{"MoveTargetTooLong", SweepAction::MoveUnconverted, false, kLongestFolder + 1,
+                       kTargetFolderTooLongMessage},
+        LongFolderCase{"ConvertAndMoveTargetTooLong", SweepAction::ConvertAndMove, false, kLongestFolder + 1,
+                       kTargetFolderTooLongMessage},
+        // The game's own check file, "\\UnrealTournament.exe", is longer
+        // than the longest shot name: its check ends a game folder sooner
+        // (Wine's FindFirstFileA takes 260 characters, one more than the rest).
+        LongFolderCase{"ConvertInPlaceGameFolderJustFits", SweepAction::ConvertInPlace, true, kLongestFolder - 1,
+                       nullptr},
+        LongFolderCase{"ConvertInPlaceGameFolderTooLong", SweepAction::ConvertInPlace, true, kLongestFolder,
+                       kGameFolderTooLongMessage},
+        LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
+                       nullptr}),
+    [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });
+
+// The lock's name is taken by an object this copy may not open (a copy of
+// another user, or an elevated one): this copy counts it as held and does
+// not sweep until it can take the lock.
+TEST_F(RunSweepTest, LockThatCannotBeOpenedCountsAsHeldByAnotherCopy) {
+    const std::string picture = ScreenshotBmp(1, 2, 3);
+    game.write("shot0000.bmp", picture);
+    {
+        PSECURITY_DESCRIPTOR denyEveryone = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;GA;;;WD)", SDDL_REVISION_1,
+                                                                         &denyEveryone, nullptr));
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, denyEveryone, FALSE};
+        ScopedHandle otherUsersLock(CreateMutexA(&attributes, TRUE, "Local\\Quillmere.Sweep"));
+        LocalFree(denyEveryone);
+        ASSERT_TRUE(otherUsersLock);
+        ASSERT_EQ(CreateMutexA(nullptr, FALSE, "Local\\Quillmere.Sweep"), nullptr);
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+        SweepResult result = Sweep();
+        EXPECT_FALSE(result.message);
+        EXPECT_EQ(result.outcome, SweepOutcome::AnotherCopySweeps) << "the sweep is still owed";
+        EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"}));
+        EXPECT_TRUE(trayCalls.empty());
+    }
+    SweepResult result = Sweep();
+    EXPECT_EQ(result.outcome, SweepOutcome::Done);
+    EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
+}
+
+}  // namespace
