@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -603,42 +604,45 @@ TEST(SweepFiles, ScreenshotReleasedDuringTheWaitIsHandled) {
         TempDir game, target;
         HANDLE held = HeldForWriting(game, "Screenshots\\Shot0001.png", SmallPng());
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        std::thread writer([&] {
-            Sleep(700);
-            CloseHandle(held);
-        });
         SweepRun run;
-        int calls = 0;
-        run.keepGoing = [&] { return ++calls > 0; };
+        // Asked between its tries, the sweep is waiting: the writer lets go.
+        run.keepGoing = [&] {
+            if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+            return true;
+        };
         if (moving) {
             MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
         } else {
             ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
         }
-        writer.join();
+        const bool answered = held == INVALID_HANDLE_VALUE;
+        if (!answered) CloseHandle(held);
+        EXPECT_TRUE(answered) << "the sweep did not answer while it waited " << moving;
         EXPECT_EQ(run.report.done, 1) << moving;
         EXPECT_TRUE(run.report.stayed.empty()) << moving;
-        EXPECT_GT(calls, 0) << "the sweep answers while it waits";
         EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{moving ? "shot1.png" : "shot1.jpg"});
     }
 }
 
-// One wait for the whole sweep: two held screenshots together wait no longer
-// than the sweep's budget, then both stay.
+// One wait for the whole sweep: six held screenshots together wait the
+// sweep's budget, then all stay. A budget for each would wait six budgets;
+// the bound of three leaves a loaded machine two for its own slowness.
 TEST(SweepFiles, WaitForWritersIsOneBudgetForTheSweep) {
-    TempDir game, target;
-    HANDLE first = HeldForWriting(game, "Screenshots\\a.png", SmallPng());
-    HANDLE second = HeldForWriting(game, "Screenshots\\b.png", SmallPng());
+    constexpr int kHeld = 6;
+    TempDir game;
+    std::vector<HANDLE> held;
+    for (int i = 0; i < kHeld; ++i)
+        held.push_back(HeldForWriting(game, "Screenshots\\" + std::string(1, char('a' + i)) + ".png", SmallPng()));
     SweepRun run;
     auto start = std::chrono::steady_clock::now();
     ConvertScreenshots(ListScreenshots(game.path()), std::nullopt, 75, run);
     auto waited = std::chrono::steady_clock::now() - start;
-    CloseHandle(first);
-    CloseHandle(second);
+    for (HANDLE handle : held) CloseHandle(handle);
 
-    ASSERT_EQ(run.report.stayed.size(), 2u);
+    ASSERT_EQ(run.report.stayed.size(), static_cast<size_t>(kHeld));
     for (const StayedScreenshot& stayed : run.report.stayed) EXPECT_EQ(stayed.cause, StayCause::StillBeingWritten);
-    EXPECT_LT(waited, kWriterWait * 3 / 2);
+    EXPECT_GE(waited, kWriterWait);
+    EXPECT_LT(waited, kWriterWait * 3);
 }
 
 // Told to stop while it waits, the sweep leaves the held screenshot and the
