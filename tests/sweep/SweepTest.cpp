@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,7 +29,6 @@
 
 namespace {
 
-constexpr char kConvertingTip[] = "Converting Screenshots";
 
 // "shot<first>" ... on, count of them, with the extension, sorted.
 std::vector<std::string> ShotNamesFrom(int first, size_t count, const std::string& extension) {
@@ -401,13 +402,78 @@ TEST_F(RunSweepTest, BitmapsAndPngsAreOneSweep) {
     EXPECT_FALSE(result.message);
     ASSERT_EQ(trayCalls.size(), 2u);
     EXPECT_TRUE(trayCalls[0].busy);
-    EXPECT_EQ(trayCalls[0].tip, kConvertingTip);
+    EXPECT_EQ(trayCalls[0].tip, "Converting Screenshots: 0 of 2");
     EXPECT_EQ(trayCalls[0].note, "2");
     EXPECT_FALSE(trayCalls[1].busy);
     EXPECT_EQ(trayCalls[1].note, "0");
     EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
     EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
     EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A long sweep: every hook call is timed by the test's clock. The busy tip
+// says how far the sweep is, done and stayed alike, of all it listed, again
+// as the count grows but never sooner than one interval after the last tip,
+// and never later than the first screenshot after that. Between screenshots
+// the test holds the sweep a while, so that many intervals pass whatever
+// the machine's speed, with tens of screenshots in each.
+TEST_F(RunSweepTest, ProgressTipFollowsTheCountAtMostOncePerInterval) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kShots = 300;
+    constexpr auto kHold = std::chrono::milliseconds(5);
+    // What passes between the sweep reading its clock and the hook reading
+    // the test's: a few function calls.
+    constexpr auto kSlack = std::chrono::milliseconds(2);
+    const std::string picture = ScreenshotBmp(9, 9, 9);
+    int bad = 0;
+    for (int i = 0; i < kShots; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "shot%04d.bmp", i);
+        const bool noBitmap = i % 10 == 3;
+        bad += noBitmap;
+        game.write(name, noBitmap ? "this is no bitmap" : picture);
+    }
+    struct Call {
+        Clock::time_point at;
+        std::string tip;  // empty: keepGoing
+    };
+    std::vector<Call> calls;
+    SweepHooks hooks;
+    hooks.busy = [&](const std::string& tip) { calls.push_back({Clock::now(), tip}); };
+    hooks.progress = [&](const std::string& tip) { calls.push_back({Clock::now(), tip}); };
+    hooks.keepGoing = [&] {
+        calls.push_back({Clock::now(), {}});
+        Sleep(static_cast<DWORD>(kHold.count()));
+        return true;
+    };
+    const Clock::time_point start = Clock::now();
+    SweepResult result = RunSweep(request, hooks);
+    const auto took = Clock::now() - start;
+
+    EXPECT_EQ(result.report.done, kShots - bad);
+    EXPECT_EQ(result.report.stayed.size(), static_cast<size_t>(bad));
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.front().tip, "Converting Screenshots: 0 of 300");
+    int tips = 0, handled = 0;
+    Clock::time_point lastTip = calls.front().at;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (!call.tip.empty()) {
+            // Told at the keepGoing that follows it, after `handled` screenshots.
+            ++tips;
+            EXPECT_EQ(call.tip, "Converting Screenshots: " + std::to_string(handled + 1) + " of 300");
+            EXPECT_GE(call.at - lastTip, kProgressInterval - kSlack) << "tip " << tips << " came too soon";
+            lastTip = call.at;
+            continue;
+        }
+        ++handled;
+        const bool toldNow = !calls[i - 1].tip.empty() && i > 1;
+        if (!toldNow) EXPECT_LT(call.at - lastTip, kProgressInterval + kSlack) << "after screenshot " << handled;
+    }
+    EXPECT_EQ(handled, kShots - 1) << "keepGoing comes between screenshots";
+    const auto intervals = took / kProgressInterval;
+    EXPECT_GE(intervals, 4) << "the sweep was too short to show the rule";
+    EXPECT_LE(tips, intervals) << "more tips than intervals";
 }
 
 // A killed copy's complete leftovers are looked for in every folder the
