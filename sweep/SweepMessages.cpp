@@ -9,7 +9,7 @@ constexpr char kStayedCaption[] = "Quillmere";
 constexpr char kGameFolderMessage[] =
     "The UT System folder isn't valid anymore!\rPlease respecify a valid UT System directory!";
 constexpr char kGameFolderTooLongMessage[] =
-    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+    "The UT System folder's path is longer than 238 characters!\rPlease respecify a valid UT System directory!";
 constexpr char kTargetFolderMessage[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
 constexpr char kTargetFolderTooLongMessage[] =

@@ -12,7 +12,7 @@ constexpr char kGameFolderQuestion[] =
     "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
 constexpr char kGameFolderTooLongQuestion[] =
-    "The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    "The UT System folder's path is longer than 238 characters!\rDo you want to Specify a valid UT System directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
 constexpr char kTargetFolderQuestion[] =
     "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
