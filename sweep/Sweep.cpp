@@ -113,6 +113,10 @@ SweepResult RunSweep(const SweepRequest& request, const SweepHooks& hooks) {
     SweepRun run;
     const bool failed = WorkOnTheFilesFailed(request, hooks, run);
     result.report = std::move(run.report);
-    result.message = SweepEndMessage(request.action, result.report, failed);
+    SweepReport told = result.report;
+    if (request.namedOnce && !told.stoppedEarly)
+        told.stayed = request.namedOnce->ToName(request.gameFolder, result.report.stayed, !failed);
+    result.message =
+        SweepEndMessage(request.action, told, failed, result.report.stayed.size() - told.stayed.size());
     return result;
 }

@@ -20,6 +20,9 @@ struct SweepRequest {
     std::string gameFolder;
     std::string targetFolder;
     uint8_t quality = 75;  // of the JPEG outputs: 100 minus the compression (25 by default)
+    // The caller's memory of what earlier sweeps named, kept across its
+    // sweeps; none: each message names every screenshot that stayed.
+    NamedOnce* namedOnce = nullptr;
 };
 
 // The steps of a sweep, in their order.

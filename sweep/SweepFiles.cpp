@@ -60,6 +60,19 @@ bool Vanished(const std::string& path) {
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// The ANSI calls refuse a path past MAX_PATH with this error, before any file
+// system is asked (Wine takes one character more than Windows), while the
+// listing of its folder still finds the file.
+bool PathTooLongToOpen(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetLastError() == ERROR_FILENAME_EXCED_RANGE;
+}
+
+FileStamp StampOf(const WIN32_FIND_DATAA& entry) {
+    return {uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow,
+            uint64_t{entry.ftLastWriteTime.dwHighDateTime} << 32 | entry.ftLastWriteTime.dwLowDateTime};
+}
+
 bool IsReadOnly(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
     return GetFileInformationByHandle(file, &information) && information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -203,7 +216,9 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             return;
         }
         const Screenshot& screenshot = screenshots[i];
-        auto stay = [&](StayCause cause) { run.report.stayed.push_back({ReportedName(screenshot), cause}); };
+        auto stay = [&](StayCause cause) {
+            run.report.stayed.push_back({ReportedName(screenshot), cause, screenshot.stamp});
+        };
         try {
             if (handle(screenshot)) {
                 ++run.report.done;
@@ -214,7 +229,8 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             run.report.stoppedEarly = true;
             return;
         } catch (const OutputPathTooLong&) {
-            stay(StayCause::OutputPathTooLong);
+            // Its own path comes first: it could not even be read.
+            stay(PathTooLongToOpen(PathOf(screenshot)) ? StayCause::PathTooLong : StayCause::OutputPathTooLong);
         } catch (const OutputFileError&) {
             throw;
         } catch (const FileInUseError&) {
@@ -224,7 +240,11 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
         } catch (const PictureTooLargeError&) {
             stay(StayCause::TooLargeForJpeg);
         } catch (const FileReadError&) {
-            if (!Vanished(PathOf(screenshot))) stay(StayCause::Unreadable);
+            if (PathTooLongToOpen(PathOf(screenshot))) {
+                stay(StayCause::PathTooLong);
+            } else if (!Vanished(PathOf(screenshot))) {
+                stay(StayCause::Unreadable);
+            }
         } catch (const ImagingError&) {
             // A 0-byte or damaged file, or one that is no picture at all.
             if (!Vanished(PathOf(screenshot))) stay(StayCause::NotAPicture);
@@ -258,13 +278,14 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     ForEachFound(gameFolder + "\\shot*" + kBitmapExtension, [&](const WIN32_FIND_DATAA& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
-        if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
+        if (IsShotName(entry.cFileName, kBitmapExtension))
+            screenshots.push_back({gameFolder, entry.cFileName, StampOf(entry)});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
     ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
-            screenshots.push_back({screenshotsFolder, entry.cFileName});
+            screenshots.push_back({screenshotsFolder, entry.cFileName, StampOf(entry)});
     });
     return screenshots;
 }

@@ -57,3 +57,12 @@ inline constexpr char kMoveMessage[] =
 // side also failed, it follows the conversion or move message, under
 // "Warning". The names and counts make each text, so tests write theirs out.
 inline constexpr char kStayedCaption[] = "Quillmere";
+// The last line of such a message when it names screenshots that no game
+// can change ("not a bitmap or PNG: delete it or move it away"): one, or
+// several.
+inline constexpr char kNamedOnceOne[] =
+    "No game can change the one to delete or move away: Quillmere names it once while it runs, and again if it "
+    "changes.";
+inline constexpr char kNamedOnceSeveral[] =
+    "No game can change those to delete or move away: Quillmere names them once while it runs, and again if they "
+    "change.";

@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,7 +365,9 @@ TEST_F(RunSweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     ASSERT_TRUE(result.message);
     EXPECT_EQ(result.message->caption, kStayedCaption);
     EXPECT_EQ(result.message->text,
-              "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
+              "1 screenshot could not be converted and stays where it is:\r"
+              "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
+                  std::string(kNamedOnceOne));
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
 }
 
@@ -383,7 +387,8 @@ TEST_F(RunSweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
     EXPECT_EQ(result.message->text,
               std::string(kConversionMessage) +
                   "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
-                  "shot0000.bmp (not a bitmap or PNG)");
+                  "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
+                  kNamedOnceOne);
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
     EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), picture);
 }
@@ -555,11 +560,15 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
                                        : "3 screenshots could not be converted and stay where they are:";
     for (const std::string& name : SearchOrder(game.path())) {
         if (name == "shot0000.bmp") stayedMessage += "\rshot0000.bmp (cannot be read)";
-        if (name == "shot0001.bmp" && !moving) stayedMessage += "\rshot0001.bmp (not a bitmap or PNG)";
-        if (name == "shot0003.bmp" && !moving) stayedMessage += "\rshot0003.bmp (too large for JPEG)";
+        if (name == "shot0001.bmp" && !moving)
+            stayedMessage += "\rshot0001.bmp (not a bitmap or PNG: delete it or move it away)";
+        if (name == "shot0003.bmp" && !moving)
+            stayedMessage += "\rshot0003.bmp (too large for JPEG: delete it or move it away)";
     }
     const std::string othersHandled =
         "\rThe other " + std::to_string(good) + (moving ? " were moved." : " were converted.");
+    // Without the form's memory, every run names them all.
+    const std::string namedOnce = moving ? "" : std::string("\r") + kNamedOnceSeveral;
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
@@ -567,7 +576,7 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
         ASSERT_TRUE(result.message);
         EXPECT_EQ(result.message->caption, kStayedCaption);
         // The good ones are handled at the first run.
-        EXPECT_EQ(result.message->text, stayedMessage + (run == 0 ? othersHandled : ""));
+        EXPECT_EQ(result.message->text, stayedMessage + (run == 0 ? othersHandled : "") + namedOnce);
         EXPECT_TRUE(EndedIdle());
         EXPECT_EQ(result.outcome, SweepOutcome::Done);
 
@@ -680,6 +689,251 @@ INSTANTIATE_TEST_SUITE_P(
         LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
                        nullptr}),
     [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Paths too long for the system's calls.
+
+// Past MAX_PATH only the wide calls reach a file, through the \\?\ prefix: a
+// file the test puts there, taken away with its folders' tree, which the
+// ANSI calls cannot reach.
+class FileAtLongPath {
+public:
+    FileAtLongPath(std::string path, const std::string& bytes) : path_(std::move(path)) { Write(bytes); }
+    ~FileAtLongPath() {
+        SetFileAttributesW(Wide().c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(Wide().c_str());
+    }
+    FileAtLongPath(const FileAtLongPath&) = delete;
+    FileAtLongPath& operator=(const FileAtLongPath&) = delete;
+
+    const std::string& path() const { return path_; }
+    void Write(const std::string& bytes) const {
+        ScopedHandle file(CreateFileW(Wide().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size())
+            << path_;
+    }
+    // Empty when it is gone.
+    std::optional<std::string> Read() const {
+        ScopedHandle file(CreateFileW(Wide().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) return std::nullopt;
+        std::string bytes(GetFileSize(file.get(), nullptr), '\0');
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return std::nullopt;
+        return bytes.substr(0, got);
+    }
+
+private:
+    std::wstring Wide() const { return L"\\\\?\\" + std::wstring(path_.begin(), path_.end()); }
+
+    std::string path_;
+};
+
+// The game's own name for its first PNG: "\Screenshots\Shot00000.png" adds
+// 26 characters to the System folder's path.
+constexpr char kGamesFirstPng[] = "Shot00000.png";
+
+// A game folder with the game's file and a Screenshots folder, its path of
+// the given length.
+std::string LongGameFolder(const TempDir& base, size_t length) {
+    const std::string folder = FolderOfLength(base, length);
+    WriteWholeFile(folder + "\\UnrealTournament.exe", "MZ");
+    CreateDirectoryA(ScreenshotsFolderOf(folder).c_str(), nullptr);
+    return folder;
+}
+
+// The patch's PNG, named as the game names it, in a System folder near the
+// edges: its own path past what the calls take stays with "its path is too
+// long", first of all causes; one the calls read but whose JPEG would not fit
+// in the Screenshots folder (converting in place) stays with the output
+// folder's cause. Wine's calls take a path of 260 characters, Windows' 259,
+// so Wine's edges are a System folder of 234 and 235 characters for the
+// PNG's own path; the JPEG's room is the program's own rule, 240 characters
+// for the folder it goes to: a System folder of 228.
+struct LongPngCase {
+    const char* name;
+    SweepAction action;
+    size_t gameFolderLength;
+    const char* cause;  // null: handled
+    bool forGood;
+};
+
+class LongPngPathTest : public RunSweepTest, public testing::WithParamInterface<LongPngCase> {};
+
+TEST_P(LongPngPathTest, IsHandledOrStaysWithTheCauseOfItsPath) {
+    const LongPngCase& c = GetParam();
+    TempDir base;
+    request.action = c.action;
+    request.gameFolder = LongGameFolder(base, c.gameFolderLength);
+    ASSERT_EQ(request.gameFolder.size(), c.gameFolderLength);
+    const std::string screenshots = ScreenshotsFolderOf(request.gameFolder);
+    const std::string picture = shots::PngFile(shots::MakeShot(32, 16, 1));
+    FileAtLongPath png(screenshots + "\\" + kGamesFirstPng, picture);
+    ASSERT_EQ(png.path().size(), c.gameFolderLength + 26);
+
+    SweepResult result = Sweep();
+
+    const std::string outputFolder = c.action == SweepAction::ConvertInPlace ? screenshots : target.path();
+    const bool moving = c.action == SweepAction::MoveUnconverted;
+    const std::vector<std::string> outputs = SortedNames(outputFolder, moving ? "*" : "*.jpg");
+    if (!c.cause) {
+        EXPECT_FALSE(result.message) << result.message->text;
+        EXPECT_FALSE(png.Read()) << "the PNG stayed";
+        EXPECT_EQ(outputs, std::vector<std::string>{moving ? "shot1.png" : "shot1.jpg"});
+        return;
+    }
+    ASSERT_TRUE(result.message);
+    const std::string verb = moving ? "moved" : "converted";
+    EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r" +
+                                        "Screenshots\\" + kGamesFirstPng + " (" + c.cause + ")" +
+                                        (c.forGood ? std::string("\r") + kNamedOnceOne : ""));
+    EXPECT_EQ(png.Read(), picture);
+    EXPECT_TRUE(outputs.empty());
+}
+
+constexpr char kItsPathIsTooLong[] = "its path is too long: delete it or move it away";
+constexpr char kOutputFolderTooLong[] = "the output folder's path is too long for it";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LongPngPathTest,
+    testing::Values(LongPngCase{"ConvertAndMoveReadsAPathOf260", SweepAction::ConvertAndMove, 234, nullptr, false},
+                    LongPngCase{"ConvertAndMovePathOf261", SweepAction::ConvertAndMove, 235, kItsPathIsTooLong, true},
+                    LongPngCase{"MoveReadsAPathOf260", SweepAction::MoveUnconverted, 234, nullptr, false},
+                    LongPngCase{"MovePathOf261", SweepAction::MoveUnconverted, 235, kItsPathIsTooLong, true},
+                    LongPngCase{"ConvertInPlaceJpegJustFits", SweepAction::ConvertInPlace, 228, nullptr, false},
+                    LongPngCase{"ConvertInPlaceJpegOneOver", SweepAction::ConvertInPlace, 229, kOutputFolderTooLong,
+                                false},
+                    LongPngCase{"ConvertInPlaceReadsAPathOf260", SweepAction::ConvertInPlace, 234,
+                                kOutputFolderTooLong, false},
+                    LongPngCase{"ConvertInPlacePathOf261", SweepAction::ConvertInPlace, 235, kItsPathIsTooLong, true}),
+    [](const testing::TestParamInfo<LongPngCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// What the player is told again.
+
+// One cause of a screenshot that stays, and how the player may change the
+// file without curing it.
+enum class StayingFile { NotAPicture, TooLargeForJpeg, PathTooLong, ReadOnly, FolderOfAShotName, OutputFolderTooLong };
+
+struct NamedAgainCase {
+    const char* name;
+    StayingFile file;
+    const char* line;  // its line in the message
+    bool forGood;      // named once while the program runs, and again once it changes
+};
+
+// The form keeps one memory for as long as the program runs: a screenshot
+// that no game can change is named at the first sweep it stays in, then
+// only once it has changed (its size, or its last-write time alone), and
+// again after the next start; every other cause is named at every sweep.
+class NamedAgainTest : public RunSweepTest, public testing::WithParamInterface<NamedAgainCase> {};
+
+TEST_P(NamedAgainTest, OnceWhileTheProgramRunsOrAtEverySweep) {
+    const NamedAgainCase& c = GetParam();
+    TempDir base;
+    NamedOnce memory;
+    request.namedOnce = &memory;
+    std::unique_ptr<FileAtLongPath> longPng;
+    std::string path = game.file("shot0000.bmp");
+    switch (c.file) {
+        case StayingFile::NotAPicture: game.write("shot0000.bmp", "this is no bitmap"); break;
+        case StayingFile::TooLargeForJpeg:
+            game.write("shot0000.bmp",
+                       ToString(BuildBmp24(MakeBitmap(65501, 1, [](uint32_t, uint32_t) { return Rgb{}; }))));
+            break;
+        case StayingFile::ReadOnly:
+            game.write("shot0000.bmp", ScreenshotBmp(1, 2, 3));
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+            break;
+        case StayingFile::FolderOfAShotName: game.subfolder("shot0000.bmp"); break;
+        case StayingFile::PathTooLong:
+        case StayingFile::OutputFolderTooLong:
+            request.gameFolder = LongGameFolder(base, c.file == StayingFile::PathTooLong ? 235 : 229);
+            path = ScreenshotsFolderOf(request.gameFolder) + "\\" + kGamesFirstPng;
+            longPng = std::make_unique<FileAtLongPath>(path, "this is no PNG");
+            break;
+    }
+    const std::string named = "1 screenshot could not be converted and stays where it is:\r" + std::string(c.line) +
+                              (c.forGood ? std::string("\r") + kNamedOnceOne : "");
+    auto expectNamed = [&](bool namedNow, const char* when) {
+        SCOPED_TRACE(when);
+        SweepResult result = Sweep();
+        EXPECT_EQ(result.outcome, SweepOutcome::Done);
+        EXPECT_EQ(result.report.stayed.size(), 1u) << "it stays whether or not it is named";
+        if (!namedNow) {
+            EXPECT_FALSE(result.message) << result.message->text;
+            return;
+        }
+        ASSERT_TRUE(result.message);
+        EXPECT_EQ(result.message->caption, kStayedCaption);
+        EXPECT_EQ(result.message->text, named);
+    };
+
+    expectNamed(true, "the first sweep it stays in");
+    expectNamed(!c.forGood, "the next sweep");
+    expectNamed(!c.forGood, "the one after");
+    if (c.forGood) {
+        // Another size: rewritten as no picture again.
+        if (longPng) {
+            longPng->Write("this is no PNG either");
+        } else if (c.file == StayingFile::NotAPicture) {
+            game.write("shot0000.bmp", "this is no bitmap either");
+        } else {
+            // The same bytes, later.
+            ScopedHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+            FILETIME written{};
+            ASSERT_TRUE(file && GetFileTime(file.get(), nullptr, nullptr, &written));
+            ULARGE_INTEGER later{{written.dwLowDateTime, written.dwHighDateTime}};
+            later.QuadPart += 3600ull * 10000000;  // an hour
+            written = {later.LowPart, later.HighPart};
+            ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+        }
+        expectNamed(true, "the first sweep after it changed");
+        expectNamed(false, "the next sweep after it changed");
+    }
+    NamedOnce nextStart;
+    request.namedOnce = &nextStart;
+    expectNamed(true, "the first sweep after the next start");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, NamedAgainTest,
+    testing::Values(
+        NamedAgainCase{"NotAPicture", StayingFile::NotAPicture,
+                       "shot0000.bmp (not a bitmap or PNG: delete it or move it away)", true},
+        NamedAgainCase{"TooLargeForJpeg", StayingFile::TooLargeForJpeg,
+                       "shot0000.bmp (too large for JPEG: delete it or move it away)", true},
+        NamedAgainCase{"PathTooLong", StayingFile::PathTooLong,
+                       "Screenshots\\Shot00000.png (its path is too long: delete it or move it away)", true},
+        NamedAgainCase{"ReadOnly", StayingFile::ReadOnly, "shot0000.bmp (read-only or open in a viewer)", false},
+        NamedAgainCase{"FolderOfAShotName", StayingFile::FolderOfAShotName, "shot0000.bmp (cannot be read)", false},
+        NamedAgainCase{"OutputFolderTooLong", StayingFile::OutputFolderTooLong,
+                       "Screenshots\\Shot00000.png (the output folder's path is too long for it)", false}),
+    [](const testing::TestParamInfo<NamedAgainCase>& info) { return info.param.name; });
+
+// A screenshot named before stays unnamed beside a new one that stays: the
+// message names the new one alone, and the handled ones are not "the other".
+TEST_F(RunSweepTest, AScreenshotNamedBeforeIsLeftOutBesideANewOne) {
+    NamedOnce memory;
+    request.namedOnce = &memory;
+    game.write("shot0000.bmp", "this is no bitmap");
+    SweepResult first = Sweep();
+    ASSERT_TRUE(first.message);
+
+    game.write("shot0001.bmp", "nor is this");
+    game.write("shot0002.bmp", ScreenshotBmp(1, 2, 3));
+    SweepResult second = Sweep();
+    ASSERT_TRUE(second.message);
+    EXPECT_EQ(second.message->text, "1 screenshot could not be converted and stays where it is:\r"
+                                    "shot0001.bmp (not a bitmap or PNG: delete it or move it away)\r"
+                                    "1 other was converted.\r" +
+                                        std::string(kNamedOnceOne));
+    EXPECT_EQ(second.report.stayed.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), "nor is this");
+}
 
 // The lock's name is taken by an object this copy may not open (a copy of
 // another user, or an elevated one): this copy counts it as held and does

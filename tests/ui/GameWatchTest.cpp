@@ -403,6 +403,35 @@ const NoSweepCase kNoSweeps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, NoSweepTest, testing::ValuesIn(kNoSweeps), RowName<NoSweepCase>);
 
+// The form remembers for as long as it lives what its boxes named: a
+// screenshot that no game can change is named after the first game it stays
+// in, then no more until it changes; a read-only one after every game.
+TEST_F(GameRunTest, AScreenshotNoGameCanChangeIsNamedOnceUntilItChanges) {
+    game.write("shot0000.bmp", "this is no bitmap");
+    game.write("shot0001.bmp", ScreenshotBmp(1, 2, 3));
+    SetFileAttributesA(game.file("shot0001.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string notABitmap = "shot0000.bmp (not a bitmap or PNG: delete it or move it away)";
+    const std::string readOnly = "shot0001.bmp (read-only or open in a viewer)";
+    const bool notABitmapFirst = SearchOrder(game.path()).front() == "shot0000.bmp";
+    const std::string both = "2 screenshots could not be converted and stay where they are:\r" +
+                             (notABitmapFirst ? notABitmap + "\r" + readOnly : readOnly + "\r" + notABitmap) +
+                             "\r" + kNamedOnceOne;
+    const std::string readOnlyAlone = "1 screenshot could not be converted and stays where it is:\r" + readOnly;
+
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(both.c_str(), kStayedCaption));
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(readOnlyAlone.c_str(), kStayedCaption));
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(readOnlyAlone.c_str(), kStayedCaption));
+    game.write("shot0000.bmp", "this is no bitmap either");
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(both.c_str(), kStayedCaption));
+
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap either");
+    EXPECT_EQ(SortedNames(game.path()), kBothShots);
+}
+
 // ---------------------------------------------------------------------------
 // The watch.
 
