@@ -10,11 +10,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+// Wide, so that it names a screenshot whose name lies outside the code page
+// as it is.
 struct SweepMessage {
-    std::string text;  // a line break is a single carriage return
-    std::string caption;
+    std::wstring text;  // a line break is a single carriage return
+    std::wstring caption;
 };
 
 // report.stayed: the screenshots the message names. outputFailed: the output
@@ -40,7 +43,9 @@ public:
                                          bool reachedEvery);
 
 private:
-    std::map<std::string, FileStamp> named_;  // by the path of the screenshot
+    // The game folder, and the screenshot's name as the message gives it.
+    using Key = std::pair<std::string, std::wstring>;
+    std::map<Key, FileStamp> named_;
 };
 
 // Why the sweep could not start on that folder, and what the player does.

@@ -4,7 +4,7 @@
 #include "sweep/SweepFiles.h"
 
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -51,7 +51,7 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
         game.write("shot0001.bmp", noise);
         game.write("shot0002.bmp", later);
         const std::vector<Screenshot> screenshots = {
-            {game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}, {game.path(), "shot0002.bmp"}};
+            {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
         SweepRun run;
 
         if (moving) {
@@ -144,7 +144,7 @@ TEST(SweepOnSmallDisks, MoveOntoAnotherVolumeCopiesAndDeletes) {
         game.write("shot0000.bmp", first);
         game.write("shot0001.bmp", second);
         ScopedHandle holder = c.make(game.file("shot0000.bmp"));
-        const std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         SweepRun run;
 
         MoveScreenshots(screenshots, target, run);

@@ -11,6 +11,7 @@
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScreenshotFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
 #include "tools/shots/Shots.h"
 
 #include <windows.h>
@@ -137,7 +138,7 @@ TEST_F(RunSweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
         request.targetFolder = spelling;
         SweepResult result = Sweep();
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->text, message);
+        EXPECT_EQ(Utf8(result.message->text), message);
         EXPECT_EQ(result.outcome, SweepOutcome::FolderInvalid);
         EXPECT_EQ(SortedNames(game.path()),
                   (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot0000.bmp"}));
@@ -248,8 +249,8 @@ TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
         ASSERT_TRUE(result.message);
         // The other screenshot is handled at the first run.
         const std::string verb = c.action == SweepAction::MoveUnconverted ? "moved" : "converted";
-        EXPECT_EQ(result.message->caption, kStayedCaption);
-        EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r"
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r"
                                              "shot0000.bmp (read-only or open in a viewer)" +
                                                  (run == 0 ? "\rThe other one was " + verb + "." : ""));
         EXPECT_TRUE(EndedIdle());
@@ -335,8 +336,8 @@ TEST_P(SweepByActionTest, FailingScreenshotStaysAndTheSweepGoesOn) {
 
     ASSERT_TRUE(result.message);
     const std::string verb = GetParam() == SweepAction::MoveUnconverted ? "moved" : "converted";
-    EXPECT_EQ(result.message->caption, kStayedCaption);
-    EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
                                              " (still open in another program)\rThe other 2 were " + verb + ".");
     EXPECT_TRUE(EndedIdle());
     EXPECT_EQ(result.outcome, SweepOutcome::Done);
@@ -363,8 +364,8 @@ TEST_F(RunSweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     game.write("shot0000.bmp", "this is no bitmap");
     SweepResult result = Sweep();
     ASSERT_TRUE(result.message);
-    EXPECT_EQ(result.message->caption, kStayedCaption);
-    EXPECT_EQ(result.message->text,
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text),
               "1 screenshot could not be converted and stays where it is:\r"
               "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
                   std::string(kNamedOnceOne));
@@ -383,8 +384,8 @@ TEST_F(RunSweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
 
     SweepResult result = Sweep();
     ASSERT_TRUE(result.message);
-    EXPECT_EQ(result.message->caption, "Warning");
-    EXPECT_EQ(result.message->text,
+    EXPECT_EQ(Utf8(result.message->caption), "Warning");
+    EXPECT_EQ(Utf8(result.message->text),
               std::string(kConversionMessage) +
                   "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
                   "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
@@ -574,9 +575,9 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
         SCOPED_TRACE("run " + std::to_string(run));
         SweepResult result = Sweep();
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->caption, kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
         // The good ones are handled at the first run.
-        EXPECT_EQ(result.message->text, stayedMessage + (run == 0 ? othersHandled : "") + namedOnce);
+        EXPECT_EQ(Utf8(result.message->text), stayedMessage + (run == 0 ? othersHandled : "") + namedOnce);
         EXPECT_TRUE(EndedIdle());
         EXPECT_EQ(result.outcome, SweepOutcome::Done);
 
@@ -658,7 +659,7 @@ TEST_P(LongFolderTest, HasRoomForTheLongestShotNameOrIsNotValid) {
 
     if (c.message) {
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->text, c.message);
+        EXPECT_EQ(Utf8(result.message->text), c.message);
         EXPECT_EQ(ReadWholeFile(gameFolder + "\\shot0000.bmp"), picture);
         EXPECT_EQ(SortedNames(folder), c.longGameFolder ? (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"})
                                                     : std::vector<std::string>{});
@@ -778,14 +779,14 @@ TEST_P(LongPngPathTest, IsHandledOrStaysWithTheCauseOfItsPath) {
     const bool moving = c.action == SweepAction::MoveUnconverted;
     const std::vector<std::string> outputs = SortedNames(outputFolder, moving ? "*" : "*.jpg");
     if (!c.cause) {
-        EXPECT_FALSE(result.message) << result.message->text;
+        EXPECT_FALSE(result.message) << Utf8(result.message->text);
         EXPECT_FALSE(png.Read()) << "the PNG stayed";
         EXPECT_EQ(outputs, std::vector<std::string>{moving ? "shot1.png" : "shot1.jpg"});
         return;
     }
     ASSERT_TRUE(result.message);
     const std::string verb = moving ? "moved" : "converted";
-    EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r" +
+    EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" +
                                         "Screenshots\\" + kGamesFirstPng + " (" + c.cause + ")" +
                                         (c.forGood ? std::string("\r") + kNamedOnceOne : ""));
     EXPECT_EQ(png.Read(), picture);
@@ -862,12 +863,12 @@ TEST_P(NamedAgainTest, OnceWhileTheProgramRunsOrAtEverySweep) {
         EXPECT_EQ(result.outcome, SweepOutcome::Done);
         EXPECT_EQ(result.report.stayed.size(), 1u) << "it stays whether or not it is named";
         if (!namedNow) {
-            EXPECT_FALSE(result.message) << result.message->text;
+            EXPECT_FALSE(result.message) << Utf8(result.message->text);
             return;
         }
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->caption, kStayedCaption);
-        EXPECT_EQ(result.message->text, named);
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->text), named);
     };
 
     expectNamed(true, "the first sweep it stays in");
@@ -926,7 +927,7 @@ TEST_F(RunSweepTest, AScreenshotNamedBeforeIsLeftOutBesideANewOne) {
     game.write("shot0002.bmp", ScreenshotBmp(1, 2, 3));
     SweepResult second = Sweep();
     ASSERT_TRUE(second.message);
-    EXPECT_EQ(second.message->text, "1 screenshot could not be converted and stays where it is:\r"
+    EXPECT_EQ(Utf8(second.message->text), "1 screenshot could not be converted and stays where it is:\r"
                                     "shot0001.bmp (not a bitmap or PNG: delete it or move it away)\r"
                                     "1 other was converted.\r" +
                                         std::string(kNamedOnceOne));
