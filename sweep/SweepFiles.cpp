@@ -65,12 +65,15 @@ bool Vanished(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-// The ANSI calls refuse a path past MAX_PATH with this error, before any file
-// system is asked (Wine takes one character more than Windows), while the
-// listing of its folder still finds the file.
+// Windows' calls refuse a path of MAX_PATH characters or more (the sweep
+// does not write the \\?\ form), saying that it is too long or not found,
+// while the listing of its short folder path still finds the file; Wine's W
+// calls take any length.
 bool PathTooLongToOpen(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetLastError() == ERROR_FILENAME_EXCED_RANGE;
+    if (path.size() < MAX_PATH) return false;
+    const bool failed = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const DWORD error = GetLastError();
+    return failed && (error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_PATH_NOT_FOUND);
 }
 
 FileStamp StampOf(const WIN32_FIND_DATAW& entry) {

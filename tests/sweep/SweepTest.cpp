@@ -7,6 +7,7 @@
 #include "base/ScopedWin.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImagingInMemory.h"
+#include "tests/support/ImportPatch.h"
 #include "tests/support/JpegInspection.h"
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScreenshotFiles.h"
@@ -23,6 +24,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -694,9 +696,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Paths too long for the system's calls.
 
-// Past MAX_PATH only the wide calls reach a file, through the \\?\ prefix: a
-// file the test puts there, taken away with its folders' tree, which the
-// ANSI calls cannot reach.
+// A file the test puts past MAX_PATH and takes away again, in the \\?\ form
+// that Windows' wide calls need there; the ANSI calls of the temporary
+// folders' clean-up cannot reach it.
 class FileAtLongPath {
 public:
     FileAtLongPath(std::string path, const std::string& bytes) : path_(std::move(path)) { Write(bytes); }
@@ -731,6 +733,43 @@ private:
     std::string path_;
 };
 
+// Windows' rule for its wide calls, which Wine's do not keep (they take any
+// length): a path of MAX_PATH characters or more that is not in the \\?\
+// form is refused before any file system is asked, as too long or as not
+// found. Given to the two calls that reach a screenshot first, opening it and
+// reading its attributes, while the patch lives.
+class WindowsPathLimit {
+public:
+    explicit WindowsPathLimit(DWORD error) {
+        error_ = error;
+        realCreateFile_ = reinterpret_cast<decltype(&CreateFileW)>(createFile_.Original());
+        realGetFileAttributes_ = reinterpret_cast<decltype(&GetFileAttributesW)>(getFileAttributes_.Original());
+    }
+    bool Applied() const { return createFile_.Applied() && getFileAttributes_.Applied(); }
+
+private:
+    static bool Refused(LPCWSTR path) {
+        if (std::wcslen(path) < MAX_PATH || std::wcsncmp(path, L"\\\\?\\", 4) == 0) return false;
+        SetLastError(error_);
+        return true;
+    }
+    static HANDLE WINAPI CreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE copyFrom) {
+        if (Refused(path)) return INVALID_HANDLE_VALUE;
+        return realCreateFile_(path, access, share, security, disposition, flags, copyFrom);
+    }
+    static DWORD WINAPI GetFileAttributes(LPCWSTR path) {
+        if (Refused(path)) return INVALID_FILE_ATTRIBUTES;
+        return realGetFileAttributes_(path);
+    }
+
+    static inline DWORD error_ = 0;
+    static inline decltype(&CreateFileW) realCreateFile_ = nullptr;
+    static inline decltype(&GetFileAttributesW) realGetFileAttributes_ = nullptr;
+    ImportPatch createFile_{"kernel32.dll", "CreateFileW", reinterpret_cast<const void*>(&CreateFile)};
+    ImportPatch getFileAttributes_{"kernel32.dll", "GetFileAttributesW", reinterpret_cast<const void*>(&GetFileAttributes)};
+};
+
 // The game's own name for its first PNG: "\Screenshots\Shot00000.png" adds
 // 26 characters to the System folder's path.
 constexpr char kGamesFirstPng[] = "Shot00000.png";
@@ -744,19 +783,19 @@ std::string LongGameFolder(const TempDir& base, size_t length) {
     return folder;
 }
 
-// The patch's PNG, named as the game names it, in a System folder near the
-// edges: its own path past what the calls take stays with "its path is too
-// long", first of all causes; one the calls read but whose JPEG would not fit
-// in the Screenshots folder (converting in place) stays with the output
-// folder's cause. Wine's calls take a path of 260 characters, Windows' 259,
-// so Wine's edges are a System folder of 234 and 235 characters for the
-// PNG's own path; the JPEG's room is the program's own rule, 240 characters
-// for the folder it goes to: a System folder of 228.
+// The patch's PNG, named as the game names it, in a deep System folder. On
+// Windows one whose own path is 260 characters or more cannot be opened and
+// stays with "its path is too long", first of all causes: a System folder of
+// 233 characters is the longest whose PNGs are read. Under Wine the wide
+// calls read it at any length. Converting in place, its JPEG must also fit
+// in the Screenshots folder, by the program's own rule of 240 characters for
+// the folder it goes to: a System folder of 228 characters is the longest.
 struct LongPngCase {
     const char* name;
     SweepAction action;
     size_t gameFolderLength;
-    const char* cause;  // null: handled
+    DWORD windowsError;  // Windows' refusal of long paths, with this error; 0: Wine's own calls
+    const char* cause;   // null: handled
     bool forGood;
 };
 
@@ -773,7 +812,12 @@ TEST_P(LongPngPathTest, IsHandledOrStaysWithTheCauseOfItsPath) {
     FileAtLongPath png(screenshots + "\\" + kGamesFirstPng, picture);
     ASSERT_EQ(png.path().size(), c.gameFolderLength + 26);
 
-    SweepResult result = Sweep();
+    SweepResult result;
+    {
+        std::optional<WindowsPathLimit> windows;
+        if (c.windowsError) ASSERT_TRUE(windows.emplace(c.windowsError).Applied());
+        result = Sweep();
+    }
 
     const std::string outputFolder = c.action == SweepAction::ConvertInPlace ? screenshots : target.path();
     const bool moving = c.action == SweepAction::MoveUnconverted;
@@ -787,8 +831,8 @@ TEST_P(LongPngPathTest, IsHandledOrStaysWithTheCauseOfItsPath) {
     ASSERT_TRUE(result.message);
     const std::string verb = moving ? "moved" : "converted";
     EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" +
-                                        "Screenshots\\" + kGamesFirstPng + " (" + c.cause + ")" +
-                                        (c.forGood ? std::string("\r") + kNamedOnceOne : ""));
+                                              "Screenshots\\" + kGamesFirstPng + " (" + c.cause + ")" +
+                                              (c.forGood ? std::string("\r") + kNamedOnceOne : ""));
     EXPECT_EQ(png.Read(), picture);
     EXPECT_TRUE(outputs.empty());
 }
@@ -798,16 +842,24 @@ constexpr char kOutputFolderTooLong[] = "the output folder's path is too long fo
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LongPngPathTest,
-    testing::Values(LongPngCase{"ConvertAndMoveReadsAPathOf260", SweepAction::ConvertAndMove, 234, nullptr, false},
-                    LongPngCase{"ConvertAndMovePathOf261", SweepAction::ConvertAndMove, 235, kItsPathIsTooLong, true},
-                    LongPngCase{"MoveReadsAPathOf260", SweepAction::MoveUnconverted, 234, nullptr, false},
-                    LongPngCase{"MovePathOf261", SweepAction::MoveUnconverted, 235, kItsPathIsTooLong, true},
-                    LongPngCase{"ConvertInPlaceJpegJustFits", SweepAction::ConvertInPlace, 228, nullptr, false},
-                    LongPngCase{"ConvertInPlaceJpegOneOver", SweepAction::ConvertInPlace, 229, kOutputFolderTooLong,
-                                false},
-                    LongPngCase{"ConvertInPlaceReadsAPathOf260", SweepAction::ConvertInPlace, 234,
-                                kOutputFolderTooLong, false},
-                    LongPngCase{"ConvertInPlacePathOf261", SweepAction::ConvertInPlace, 235, kItsPathIsTooLong, true}),
+    testing::Values(
+        LongPngCase{"OnWindowsConvertAndMoveReadsAPathOf259", SweepAction::ConvertAndMove, 233,
+                    ERROR_FILENAME_EXCED_RANGE, nullptr, false},
+        LongPngCase{"OnWindowsConvertAndMoveRefusedAPathOf260", SweepAction::ConvertAndMove, 234,
+                    ERROR_FILENAME_EXCED_RANGE, kItsPathIsTooLong, true},
+        LongPngCase{"OnWindowsMoveReadsAPathOf259", SweepAction::MoveUnconverted, 233, ERROR_PATH_NOT_FOUND, nullptr,
+                    false},
+        LongPngCase{"OnWindowsMoveRefusedAPathOf260AsNotFound", SweepAction::MoveUnconverted, 234, ERROR_PATH_NOT_FOUND,
+                    kItsPathIsTooLong, true},
+        // Its own path comes first: the output folder's is too long as well.
+        LongPngCase{"OnWindowsConvertInPlaceRefusedAPathOf260", SweepAction::ConvertInPlace, 234, ERROR_PATH_NOT_FOUND,
+                    kItsPathIsTooLong, true},
+        LongPngCase{"UnderWineConvertAndMoveReadsAPathOf261", SweepAction::ConvertAndMove, 235, 0, nullptr, false},
+        LongPngCase{"UnderWineMoveReadsAPathOf261", SweepAction::MoveUnconverted, 235, 0, nullptr, false},
+        LongPngCase{"ConvertInPlaceJpegJustFits", SweepAction::ConvertInPlace, 228, 0, nullptr, false},
+        LongPngCase{"ConvertInPlaceJpegOneOver", SweepAction::ConvertInPlace, 229, 0, kOutputFolderTooLong, false},
+        LongPngCase{"UnderWineConvertInPlaceReadsAPathOf261", SweepAction::ConvertInPlace, 235, 0,
+                    kOutputFolderTooLong, false}),
     [](const testing::TestParamInfo<LongPngCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -836,6 +888,7 @@ TEST_P(NamedAgainTest, OnceWhileTheProgramRunsOrAtEverySweep) {
     NamedOnce memory;
     request.namedOnce = &memory;
     std::unique_ptr<FileAtLongPath> longPng;
+    std::optional<WindowsPathLimit> windows;  // the one cause that only Windows gives
     std::string path = game.file("shot0000.bmp");
     switch (c.file) {
         case StayingFile::NotAPicture: game.write("shot0000.bmp", "this is no bitmap"); break;
@@ -849,8 +902,11 @@ TEST_P(NamedAgainTest, OnceWhileTheProgramRunsOrAtEverySweep) {
             break;
         case StayingFile::FolderOfAShotName: game.subfolder("shot0000.bmp"); break;
         case StayingFile::PathTooLong:
+            windows.emplace(ERROR_FILENAME_EXCED_RANGE);
+            ASSERT_TRUE(windows->Applied());
+            [[fallthrough]];
         case StayingFile::OutputFolderTooLong:
-            request.gameFolder = LongGameFolder(base, c.file == StayingFile::PathTooLong ? 235 : 229);
+            request.gameFolder = LongGameFolder(base, c.file == StayingFile::PathTooLong ? 234 : 229);
             path = ScreenshotsFolderOf(request.gameFolder) + "\\" + kGamesFirstPng;
             longPng = std::make_unique<FileAtLongPath>(path, "this is no PNG");
             break;
