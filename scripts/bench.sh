@@ -2,6 +2,8 @@
 # Installs what is missing, builds Quillmere with its benchmark, and runs the
 # benchmark under Wine on the current X display (a virtual one when there is
 # none). The tables go to stdout, the build's output and progress to stderr.
+#   bash scripts/bench.sh [--backlog]
+#   --backlog        only the backlog's rows (table 6), in a few minutes
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
 source "$(dirname "$0")/common.sh"
 
@@ -13,6 +15,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 start_wine
 bench=$build/win/bench/QuillmereBench.exe
+if [ "${1:-}" = --backlog ]; then
+  exec wine "$bench" --backlog
+fi
 
 # The PNG rows: the bench writes its screenshots as bitmaps, Debian's
 # ImageMagick (native, 64-bit; by its full path) encodes them as the PNG files

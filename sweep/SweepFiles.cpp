@@ -90,6 +90,22 @@ void GiveTimes(const std::string& temporary, const std::optional<FileTimes>& tim
     if (file) SetFileTime(file.get(), &times->creation, nullptr, &times->lastWrite);
 }
 
+// Windows' calls refuse a path of MAX_PATH characters or more (the sweep
+// does not write the \\?\ form), saying that it is too long or not found,
+// while the listing of its short folder path still finds the file; Wine's W
+// calls take any length.
+bool PathTooLongToOpen(const std::wstring& path) {
+    if (path.size() < MAX_PATH) return false;
+    const bool failed = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const DWORD error = GetLastError();
+    return failed && (error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_PATH_NOT_FOUND);
+}
+
+FileStamp StampOf(const WIN32_FIND_DATAW& entry) {
+    return {uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow,
+            uint64_t{entry.ftLastWriteTime.dwHighDateTime} << 32 | entry.ftLastWriteTime.dwLowDateTime};
+}
+
 bool IsReadOnly(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
     return GetFileInformationByHandle(file, &information) && information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -236,7 +252,9 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             return;
         }
         const Screenshot& screenshot = screenshots[i];
-        auto stay = [&](StayCause cause) { run.report.stayed.push_back({ReportedName(screenshot), cause}); };
+        auto stay = [&](StayCause cause) {
+            run.report.stayed.push_back({ReportedName(screenshot), cause, screenshot.stamp});
+        };
         try {
             if (handle(screenshot)) {
                 ++run.report.done;
@@ -247,7 +265,8 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             run.report.stoppedEarly = true;
             return;
         } catch (const OutputPathTooLong&) {
-            stay(StayCause::OutputPathTooLong);
+            // Its own path comes first: it could not even be read.
+            stay(PathTooLongToOpen(PathOf(screenshot)) ? StayCause::PathTooLong : StayCause::OutputPathTooLong);
         } catch (const OutputFileError&) {
             throw;
         } catch (const FileInUseError&) {
@@ -257,7 +276,11 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
         } catch (const PictureTooLargeError&) {
             stay(StayCause::TooLargeForJpeg);
         } catch (const FileReadError&) {
-            if (!Vanished(PathOf(screenshot))) stay(StayCause::Unreadable);
+            if (PathTooLongToOpen(PathOf(screenshot))) {
+                stay(StayCause::PathTooLong);
+            } else if (!Vanished(PathOf(screenshot))) {
+                stay(StayCause::Unreadable);
+            }
         } catch (const ImagingError&) {
             // A 0-byte or damaged file, or one that is no picture at all.
             if (!Vanished(PathOf(screenshot))) stay(StayCause::NotAPicture);
@@ -291,13 +314,14 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     ForEachFound(WideFromAnsi(gameFolder + "\\shot*" + kBitmapExtension), [&](const WIN32_FIND_DATAW& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
-        if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
+        if (IsShotName(entry.cFileName, kBitmapExtension))
+            screenshots.push_back({gameFolder, entry.cFileName, StampOf(entry)});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
     ForEachFound(WideFromAnsi(screenshotsFolder + "\\*" + kPngExtension), [&](const WIN32_FIND_DATAW& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
-            screenshots.push_back({screenshotsFolder, entry.cFileName});
+            screenshots.push_back({screenshotsFolder, entry.cFileName, StampOf(entry)});
     });
     return screenshots;
 }

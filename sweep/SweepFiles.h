@@ -28,6 +28,14 @@ enum class StayCause {
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
     OutOfMemory,        // decoding or encoding it needed more memory than was free: the next sweep tries again
+    PathTooLong,        // its own path is past what the system's calls take (the patch's PNGs, a deep System folder)
+};
+
+// A file as the listing found it; it has changed when either differs.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t lastWrite = 0;  // a FILETIME
+    bool operator==(const FileStamp&) const = default;
 };
 
 // name: as the player finds it, relative to the game's System folder:
@@ -36,6 +44,7 @@ enum class StayCause {
 struct StayedScreenshot {
     std::wstring name;
     StayCause cause;
+    FileStamp stamp{};
 };
 
 // Filled as the sweep goes, so it is complete also when an OutputFileError
@@ -71,6 +80,7 @@ std::string ScreenshotsFolderOf(const std::string& gameFolder);
 struct Screenshot {
     std::string folder;  // the game folder or its Screenshots folder
     std::wstring name;   // its long name in that folder
+    FileStamp stamp{};   // as listed: the listing reaches also a file whose path is too long to open
 };
 
 // Every name taken before the first is handled: the bitmaps of the game
