@@ -123,15 +123,23 @@ struct Screenshot {
 
 // Moves the target folder away as soon as the sweep has begun to write into
 // it, as when the user renames or removes it: moved rather than removed, so
-// that what the sweep wrote there can still be counted.
+// that what the sweep wrote there can still be counted. Until then it keeps
+// the next screenshot open for writing, as the game would, so that the sweep
+// waits for it instead of racing the move: a move on one volume is a rename,
+// over before a folder watcher can see it.
 class TargetSnatcher {
 public:
-    TargetSnatcher(std::string target, std::string away)
-        : target_(std::move(target)), away_(std::move(away)), thread_([this] { Run(); }) {}
+    TargetSnatcher(std::string target, std::string away, const std::string& nextScreenshot)
+        : target_(std::move(target)),
+          away_(std::move(away)),
+          writer_(CreateFileA(nextScreenshot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr)),
+          thread_([this] { Run(); }) {}
     ~TargetSnatcher() {
         stop_ = true;
         thread_.join();
     }
+    bool holding() const { return static_cast<bool>(writer_); }
     bool moved() const { return moved_; }
 
 private:
@@ -139,6 +147,7 @@ private:
         while (!stop_) {
             if (!SortedNames(target_, "shot*").empty() && MoveFileA(target_.c_str(), away_.c_str())) {
                 moved_ = true;
+                writer_.reset();
                 return;
             }
             Sleep(1);
@@ -147,6 +156,7 @@ private:
 
     std::string target_;
     std::string away_;
+    ScopedHandle writer_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> moved_{false};
     std::thread thread_;  // last: starts once the rest is in place
@@ -204,8 +214,6 @@ protected:
 
     std::vector<std::pair<int, int>> FirstShots() const {
         switch (row().fault) {
-        // Large enough that the sweep is still writing when the folder goes.
-        case Fault::TargetRemovedDuringSweep: return {{1600, 1200}, {1601, 1201}, {1602, 1202}, {1603, 1203}};
         // The game's files fit on the small disk, with room to fill.
         case Fault::DiskFull: return {{240, 160}, {241, 161}, {242, 162}};
         default: return {{64, 48}, {65, 49}, {66, 50}};
@@ -304,7 +312,8 @@ protected:
     void MakeFaultWhileTheGameRuns() {
         switch (row().fault) {
         case Fault::TargetRemovedDuringSweep:
-            snatcher_ = std::make_unique<TargetSnatcher>(targetFolder_, awayFolder_);
+            snatcher_ = std::make_unique<TargetSnatcher>(targetFolder_, awayFolder_, gameFolder_ + "\\shot0001.bmp");
+            ASSERT_TRUE(snatcher_->holding());
             break;
         case Fault::ScreenshotHeldForWriting:
             // The game still writing it lets others read, not write.
