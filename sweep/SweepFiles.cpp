@@ -65,6 +65,31 @@ bool Vanished(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// Neither the game's bitmaps nor the patch's PNGs record when they were
+// taken: the file's own times are all there is, so each output carries them.
+struct FileTimes {
+    FILETIME creation;
+    FILETIME lastWrite;
+};
+
+// None when they cannot be read: the output then keeps its own.
+std::optional<FileTimes> TimesOf(HANDLE file) {
+    FileTimes times;
+    if (!GetFileTime(file, &times.creation, nullptr, &times.lastWrite)) return std::nullopt;
+    return times;
+}
+
+// On the temporary, before it is published, so that a complete leftover
+// carries them too. A time that cannot be set (a drive that refuses it) is
+// not worth a screenshot: the output keeps its own.
+void GiveTimes(const std::string& temporary, const std::optional<FileTimes>& times) {
+    if (!times) return;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedHandle file(
+        CreateFileA(temporary.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) SetFileTime(file.get(), &times->creation, nullptr, &times->lastWrite);
+}
+
 // Windows' calls refuse a path of MAX_PATH characters or more (the sweep
 // does not write the \\?\ form), saying that it is too long or not found,
 // while the listing of its short folder path still finds the file; Wine's W
@@ -118,6 +143,9 @@ public:
 
     // It stays, and its output is not to be published.
     bool refused() const { return refused_; }
+
+    // None for a source that is gone already.
+    std::optional<FileTimes> times() const { return handle_ ? TimesOf(handle_.get()) : std::nullopt; }
 
     // Whether it is gone or going; false: it stays, and its output is to go.
     bool Delete() {
@@ -313,6 +341,7 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
         if (source.refused()) return false;
         ScopedNewFile temporary =
             CreateTemporary(outputFolder, [&](const std::string& path) { return WriteNewFile(path, jpeg); });
+        GiveTimes(temporary.path(), source.times());
         std::string output = PublishUnderNextShotName(temporary, outputFolder, kJpegExtension, run.numbering);
         return DeleteSourceOrTakeBackOutput(source, output, run, kJpegExtension);
     });
@@ -342,6 +371,8 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
             HoldAgainstWriters(source);
             throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
+        // CopyFileW keeps the last-write time, not the creation time.
+        GiveTimes(temporary.path(), TimesOf(noWriters.get()));
         FlushToDisk(temporary.path());
         noWriters.reset();
         SourceToDelete deletable(source);

@@ -1,9 +1,10 @@
 #pragma once
 // The file work of a sweep, on plain values. Each output is written under a
-// temporary name of the program's own, flushed, and only then renamed to the
-// next shot name that is still free, so that a copy killed mid-sweep leaves
-// no shot file cut short (a move on the source's own volume is that rename
-// alone); no output replaces a file. A screenshot whose own source fails
+// temporary name of the program's own, flushed and given its screenshot's
+// last-write and creation times, and only then renamed to the next shot name
+// that is still free, so that a copy killed mid-sweep leaves no shot file cut
+// short (a move on the source's own volume is that rename alone, which keeps
+// the times); no output replaces a file. A screenshot whose own source fails
 // stays where it is, with its cause in the report, and the sweep goes on; a
 // failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it

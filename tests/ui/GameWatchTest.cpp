@@ -390,8 +390,10 @@ TEST_F(GameWatchTest, ScreenshotThatStaysIsNamedByItsOwnCharacters) {
     PlayAndQuit();
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], kStayedCaption,
-                             "1 screenshot could not be converted and stays where it is:\r"
-                             "shot Ālpha.bmp (not a bitmap or PNG)\rThe other one was converted.",
+                             std::string("1 screenshot could not be converted and stays where it is:\r"
+                                         "shot Ālpha.bmp (not a bitmap or PNG: delete it or move it away)\r"
+                                         "The other one was converted.\r") +
+                                 kNamedOnceOne,
                              DialogIcon::Information, {IDOK}));
     EXPECT_EQ(ReadWholeFile(game.file(L"shot Ālpha.bmp")), "this is no bitmap");
     EXPECT_EQ(SortedNames(WideFromAnsi(game.path())),
