@@ -105,6 +105,8 @@ public:
     // Shell_NotifyIconA with TrayIconData; the shell's answer is ignored.
     void AddTrayIcon(TImage& Picture);
     void ModifyTrayIcon(TImage& Picture, const std::string& Tip);
+    // The record's tip, sent alone: the picture stays (a sweep's count).
+    void ModifyTrayTip(const std::string& Tip);
     void DeleteTrayIcon();
 
     // Options window (ui/OptionsHandlers.cpp, ui/Hints.cpp).
@@ -138,6 +140,8 @@ public:
 private:
     // The design state: the window and its controls, hidden, no handler live.
     void CreateControls();
+    // The tip into the record, zero-filled, at most 63 characters.
+    void SetTrayTip(const std::string& Tip);
     // Every event to its handler, one line each.
     void ConnectEvents();
 };

@@ -52,7 +52,7 @@ SweepResult SweepAsChosen(TFrmQuillmere& Form) {
     SweepHooks hooks;
     hooks.keepGoing = &LetSentMessagesThrough;
     hooks.busy = [&Form](const std::string& Tip) { Form.ModifyTrayIcon(Form.ImgIconConverting, Tip); };
-    hooks.progress = hooks.busy;
+    hooks.progress = [&Form](const std::string& Tip) { Form.ModifyTrayTip(Tip); };
     hooks.idle = [&Form] { Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip); };
     SweepingGuard sweeping(Form.Sweeping);
     return RunSweep(request, hooks);

@@ -28,10 +28,23 @@ void TFrmQuillmere::AddTrayIcon(TImage& Picture) {
 }
 
 void TFrmQuillmere::ModifyTrayIcon(TImage& Picture, const std::string& Tip) {
-    std::memset(TrayIconData.szTip, 0, kTipBytes);
-    std::memcpy(TrayIconData.szTip, Tip.data(), std::min(Tip.size(), kTipBytes - 1));
+    SetTrayTip(Tip);
     TrayIconData.hIcon = Picture.IconHandle();
     Shell_NotifyIconA(NIM_MODIFY, &TrayIconData);
+}
+
+// Under Wine a modify that names the icon builds its picture again: 3 to
+// 10 ms a call against 0.3 ms for the tip alone.
+void TFrmQuillmere::ModifyTrayTip(const std::string& Tip) {
+    SetTrayTip(Tip);
+    NOTIFYICONDATAA tipOnly = TrayIconData;
+    tipOnly.uFlags = NIF_TIP;
+    Shell_NotifyIconA(NIM_MODIFY, &tipOnly);
+}
+
+void TFrmQuillmere::SetTrayTip(const std::string& Tip) {
+    std::memset(TrayIconData.szTip, 0, kTipBytes);
+    std::memcpy(TrayIconData.szTip, Tip.data(), std::min(Tip.size(), kTipBytes - 1));
 }
 
 // A restarted shell has forgotten every icon and broadcasts TaskbarCreated.

@@ -51,7 +51,8 @@ TEST_F(TrayIcon, TheTipCountsTheScreenshotsOfALongSweep) {
             }
             return tip == "Quillmere" && !counts.empty() && ScreenshotNames(system.path()).empty();
         },
-        120000);
+        // About 10 s here: room for a machine several times slower.
+        4 * kWaitLimitMs);
     ASSERT_TRUE(swept) << "the sweep did not end with the tip \"Quillmere\"";
     EXPECT_TRUE(others.empty()) << "another tip: " << others.front();
     ASSERT_GE(counts.size(), 3u) << "the tip did not follow the sweep";

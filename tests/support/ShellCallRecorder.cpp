@@ -23,7 +23,7 @@ ShellCallRecorder::~ShellCallRecorder() {
 }
 
 BOOL WINAPI ShellCallRecorder::Record(DWORD message, PNOTIFYICONDATAA data) {
-    active->calls_.push_back({message, data->hIcon, std::string(data->szTip, strnlen(data->szTip, sizeof data->szTip)),
-                              active->note_()});
+    active->calls_.push_back({message, data->uFlags, data->hIcon,
+                              std::string(data->szTip, strnlen(data->szTip, sizeof data->szTip)), active->note_()});
     return reinterpret_cast<NotifyIcon>(active->patch_.Original())(message, data);
 }

@@ -16,6 +16,7 @@
 
 struct ShellCall {
     DWORD message = 0;  // NIM_ADD, NIM_MODIFY, NIM_DELETE
+    UINT flags = 0;     // what the call changes: NIF_ICON, NIF_TIP, NIF_MESSAGE
     HICON icon = nullptr;
     std::string tip;
     std::string note;

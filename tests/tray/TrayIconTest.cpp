@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +46,28 @@ TEST_F(TrayIconTest, ModifyWritesTheTipZeroFilledAndThePicture) {
     form->ModifyTrayIcon(form->imgIconEnabled, std::string(70, 'q'));
     EXPECT_EQ(std::string(form->TrayIconData.szTip, 64), std::string(63, 'q') + '\0');
     EXPECT_TRUE(WaitForTrayPicture(TrayPicture::Enabled)) << "the shell was not told";
+}
+
+// A sweep's count: the tip changes in the record and in the tray, the picture
+// stays, and the record keeps its flags for the next add.
+TEST_F(TrayIconTest, ModifyTipChangesTheTipAloneAndKeepsThePicture) {
+    form->AddTrayIcon(form->imgIconEnabled);
+    form->ModifyTrayIcon(form->ImgIconConverting, "Converting Screenshots: 0 of 9");
+    ASSERT_TRUE(WaitForTrayPicture(TrayPicture::Converting));
+    const std::vector<HWND> icons = TrayIconWindows();
+    ASSERT_EQ(icons.size(), 1u);
+    std::memset(form->TrayIconData.szTip, 'x', sizeof form->TrayIconData.szTip);
+
+    form->ModifyTrayTip("Converting Screenshots: 5 of 9");
+    EXPECT_EQ(std::string(form->TrayIconData.szTip, 64), "Converting Screenshots: 5 of 9" + std::string(34, '\0'));
+    EXPECT_EQ(form->TrayIconData.hIcon, form->ImgIconConverting.IconHandle());
+    EXPECT_EQ(form->TrayIconData.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(TrayIconTip(icons[0]), "Converting Screenshots: 5 of 9") << "the shell was not told";
+    EXPECT_TRUE(WaitForTrayPicture(TrayPicture::Converting));
+
+    form->ModifyTrayTip(std::string(70, 'q'));
+    EXPECT_EQ(std::string(form->TrayIconData.szTip, 64), std::string(63, 'q') + '\0');
+    EXPECT_EQ(TrayIconTip(icons[0]), std::string(63, 'q'));
 }
 
 // The shell's answer is ignored: deleting an icon that is not there is harmless.

@@ -6,6 +6,7 @@
 
 #include "base/AnsiText.h"
 #include "base/ScopedWin.h"
+#include "sweep/Sweep.h"
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/FormInProcess.h"
 #include "tests/support/JpegInspection.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -167,10 +169,16 @@ protected:
         screenshotsBefore = SearchOrder(game.path()).size();
     }
 
-    void PlayRecorded() {
+    // holdTheBusyTip: the shell takes longer than the count's interval over
+    // the sweep's first tip, so the count comes at the first screenshot done.
+    void PlayRecorded(bool holdTheBusyTip = false) {
         DialogWatcher watcher({}, [&](const DialogRecord&) { moment = Moment(); });
         {
-            ShellCallRecorder shell([&] { return std::to_string(SearchOrder(game.path()).size()); });
+            ShellCallRecorder shell([&] {
+                if (holdTheBusyTip && std::strstr(form->TrayIconData.szTip, ": 0 of "))
+                    Sleep(static_cast<DWORD>((kProgressInterval + std::chrono::milliseconds(50)).count()));
+                return std::to_string(SearchOrder(game.path()).size());
+            });
             PlayAndQuit();
             shellCalls = shell.calls();
         }
@@ -293,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FolderWarningTest, testing::ValuesIn(kFolderW
 // A sweep shows the busy picture and tip before it touches the first
 // screenshot, and the watching ones after the last, or after a failure and
 // before the failure's message; the watch goes on, the window stays hidden.
-// A first screenshot slower than the tip's interval adds the busy tip once
-// more, with its count.
+// Once the tip's interval has passed, the next screenshot's turn gives the
+// tip alone again with its count.
 struct SweepRunCase {
     const char* name;
     SweepAction action;
@@ -313,16 +321,17 @@ class SweepRunTest : public GameRunTest, public testing::WithParamInterface<Swee
 TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
     const SweepRunCase& c = GetParam();
     Arrange(c.action, c.screenshots, c.folders);
-    PlayRecorded();
+    PlayRecorded(true);
 
-    ASSERT_GE(shellCalls.size(), 2u);
-    ASSERT_LE(shellCalls.size(), c.laterTip ? 3u : 2u);
+    ASSERT_EQ(shellCalls.size(), c.laterTip ? 3u : 2u);
     EXPECT_EQ(shellCalls.front().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shellCalls.front().flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
     EXPECT_EQ(shellCalls.front().icon, form->ImgIconConverting.IconHandle());
     EXPECT_EQ(shellCalls.front().tip, c.busyTip);
     EXPECT_EQ(shellCalls.front().note, std::to_string(screenshotsBefore));
-    if (shellCalls.size() == 3) {
-        EXPECT_EQ(shellCalls[1].icon, form->ImgIconConverting.IconHandle());
+    if (c.laterTip) {
+        EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(shellCalls[1].flags, static_cast<UINT>(NIF_TIP)) << "the count changes the tip alone";
         EXPECT_EQ(shellCalls[1].tip, c.laterTip);
     }
     EXPECT_EQ(shellCalls.back().message, static_cast<DWORD>(NIM_MODIFY));
