@@ -70,6 +70,7 @@ SweepResult RunSweep(const SweepRequest& request, const SweepHooks& hooks) {
 
     SweepRun run;
     run.keepGoing = hooks.keepGoing;
+    run.workers = request.workers;
     const bool failed = WorkOnTheFilesFailed(request, hooks, run);
     result.report = std::move(run.report);
     result.message = SweepEndMessage(request.action, result.report, failed);

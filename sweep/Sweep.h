@@ -19,6 +19,9 @@ struct SweepRequest {
     std::string gameFolder;
     std::string targetFolder;
     uint8_t quality = 75;  // of the JPEG outputs: 100 minus the compression (25 by default)
+    // Screenshots converted at once (SweepRun): the form leaves it at one per
+    // core; the benchmark and the tests set it.
+    unsigned workers = OneWorkerPerCore();
 };
 
 // The steps of a sweep, in their order.

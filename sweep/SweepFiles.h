@@ -48,6 +48,10 @@ struct SweepReport {
 // still writes (the patched game saves its PNGs on a thread of their own).
 inline constexpr std::chrono::milliseconds kWriterWait{3000};
 
+// As many screenshots decoded and encoded at once as this process may use
+// cores, at least one.
+unsigned OneWorkerPerCore();
+
 // One sweep, across its calls (the bitmaps, then the PNGs).
 struct SweepRun {
     // Called after each screenshot (done, stayed or vanished) and while the
@@ -55,6 +59,10 @@ struct SweepRun {
     // screenshot. The form lets sent messages through in it.
     std::function<bool()> keepGoing = [] { return true; };
     SweepReport report;
+    // How many screenshots a conversion decodes and encodes at once: 1 is
+    // the sweep's own thread alone, one screenshot after another; more are
+    // worker threads (ConversionWorkers.h), and the sweep's thread writes.
+    unsigned workers = OneWorkerPerCore();
 
     // The sweep's own: what is left of its wait for writers, its numbering.
     std::chrono::milliseconds writerWaitLeft = kWriterWait;
