@@ -164,5 +164,6 @@ uint64_t LargestJpegBytes(uint32_t width, uint32_t height) {
     constexpr uint64_t kUnit = 16;
     constexpr uint64_t kHeaderBytes = 2048;
     auto inWholeUnits = [](uint32_t pixels) { return (uint64_t{pixels} + kUnit - 1) / kUnit * kUnit; };
-    return SaturatingAdd(SaturatingMultiply(SaturatingMultiply(inWholeUnits(width), inWholeUnits(height)), 3), kHeaderBytes);
+    const uint64_t pixels = SaturatingMultiply(inWholeUnits(width), inWholeUnits(height));
+    return SaturatingAdd(SaturatingMultiply(pixels, 3), kHeaderBytes);
 }

@@ -15,21 +15,29 @@ unsigned WorkersWithin(uint64_t budget, unsigned wanted) {
     return static_cast<unsigned>(std::min<uint64_t>(wanted, budget / kBudgetPerWorker));
 }
 
+// Found by trying: Wine keeps the address space above 2 GiB as a
+// reservation of its own, which VirtualQuery shows as taken while
+// VirtualAlloc gives it out.
 uint64_t LargestFreeBlock() {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
-    auto address = reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress);
-    const auto end = reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress);
-    uint64_t largest = 0;
-    MEMORY_BASIC_INFORMATION region;
-    while (address < end && VirtualQuery(reinterpret_cast<void*>(address), &region, sizeof region) == sizeof region) {
-        if (region.State == MEM_FREE) largest = std::max<uint64_t>(largest, region.RegionSize);
-        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
-        // The last region may end at the top of the address space.
-        if (next <= address) break;
-        address = next;
+    const uint64_t granularity = system.dwAllocationGranularity;
+    const uint64_t addressSpace = reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress) -
+                                  reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress) + 1;
+    // In units of the granularity: fits holds, tooLarge does not.
+    uint64_t fits = 0;
+    uint64_t tooLarge = addressSpace / granularity + 1;
+    while (tooLarge - fits > 1) {
+        const uint64_t units = fits + (tooLarge - fits) / 2;
+        void* block = VirtualAlloc(nullptr, static_cast<size_t>(units * granularity), MEM_RESERVE, PAGE_NOACCESS);
+        if (block) {
+            VirtualFree(block, 0, MEM_RELEASE);
+            fits = units;
+        } else {
+            tooLarge = units;
+        }
     }
-    return largest;
+    return fits * granularity;
 }
 
 uint64_t PictureCost(uint32_t width, uint32_t height) {

@@ -18,7 +18,7 @@ uint64_t ConversionBudget(uint64_t largestFreeBlock);
 // At most wanted, as many workers as the budget has room for.
 unsigned WorkersWithin(uint64_t budget, unsigned wanted);
 
-// The largest block of address space that is free in this process now.
+// The largest block of address space that this process can have now.
 uint64_t LargestFreeBlock();
 
 // What a picture of width x height declares it may take while it is
