@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 template <class Traits>
@@ -110,14 +111,30 @@ using ScopedMenu = Scoped<MenuTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 using ScopedHeldMutex = Scoped<HeldMutexTraits>;
 
-// Calls found(entry) for each entry FindFirstFileA and FindNextFileA give
-// for pattern (folders included); none when the search cannot start.
-template <class Found>
-void ForEachFound(const std::string& pattern, Found found) {
-    WIN32_FIND_DATAA entry;
-    ScopedFindHandle search(FindFirstFileA(pattern.c_str(), &entry));
+// Calls found(entry) for each entry the search gives for pattern (folders
+// included); none when the search cannot start. A wide pattern searches
+// with the W calls: the A calls give a name outside the ANSI code page in a
+// best-fit form ("Alpha.png" for "Ālpha.png"), which names no file or
+// another one.
+template <class Char, class Found>
+void ForEachFound(const std::basic_string<Char>& pattern, Found found) {
+    constexpr bool kWide = std::is_same_v<Char, wchar_t>;
+    std::conditional_t<kWide, WIN32_FIND_DATAW, WIN32_FIND_DATAA> entry;
+    ScopedFindHandle search;
+    auto next = [&] {
+        if constexpr (kWide) {
+            return FindNextFileW(search.get(), &entry);
+        } else {
+            return FindNextFileA(search.get(), &entry);
+        }
+    };
+    if constexpr (kWide) {
+        search.reset(FindFirstFileW(pattern.c_str(), &entry));
+    } else {
+        search.reset(FindFirstFileA(pattern.c_str(), &entry));
+    }
     if (!search) return;
     do {
         found(entry);
-    } while (FindNextFileA(search.get(), &entry));
+    } while (next());
 }

@@ -13,7 +13,7 @@
 #include "bench/TextTable.h"
 #include "bench/TimedSweep.h"
 #include "bench/Timing.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/ImagingFiles.h"
@@ -211,8 +211,8 @@ SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std
         });
         round.nextShotPath = MedianOfFixedRuns(kPartRuns, [&] {
             return Milliseconds([&] {
-                if (NextShotPath(targetFolder, ".jpg") != expectedName)
-                    throw std::runtime_error("NextShotPath did not give " + expectedName);
+                if (NextShotFileName(targetFolder, ".jpg") != expectedName)
+                    throw std::runtime_error("NextShotFileName did not give " + expectedName);
             });
         });
 
@@ -224,10 +224,10 @@ SweepFigures MeasureSweep(SweepDriver& driver, const Screenshot& shot, const std
     return figures;
 }
 
-double NextShotPathMilliseconds(const std::string& folder, uint32_t existing) {
+double NextShotFileNameMilliseconds(const std::string& folder, uint32_t existing) {
     std::string expected = ShotPath(folder, existing + 1, ".jpg");
     return MedianMilliseconds(kNumberingCalls, [&] {
-        if (NextShotPath(folder, ".jpg") != expected) throw std::runtime_error("NextShotPath did not give " + expected);
+        if (NextShotFileName(folder, ".jpg") != expected) throw std::runtime_error("NextShotFileName did not give " + expected);
     });
 }
 
@@ -280,8 +280,8 @@ void MeasureSweeps(const TempDir& work, Results& results) {
         for (uint32_t names : kNumberingFolderShots) {
             if (names <= existing || names > kSweepFolderShots[folder]) continue;
             growTo(names);
-            Progress("NextShotPath over %u names", names);
-            results.numbering.push_back({names, NextShotPathMilliseconds(targetFolder, names)});
+            Progress("NextShotFileName over %u names", names);
+            results.numbering.push_back({names, NextShotFileNameMilliseconds(targetFolder, names)});
         }
         growTo(kSweepFolderShots[folder]);
         for (SizeResults& size : results.sizes) {
@@ -367,7 +367,7 @@ std::string ConversionReport(const Results& results) {
 std::string SweepReport(const Results& results) {
     std::string out = Heading("3. The sweep of " + std::to_string(kSweepShots) +
                               " screenshots, convert and move, per screenshot, against the work no sweep can skip");
-    TextTable table({"size", "shots there", "sweep", "encoder", "DeleteFileA", "NextShotPath", "sum of 3",
+    TextTable table({"size", "shots there", "sweep", "encoder", "DeleteFileA", "NextShotFileName", "sum of 3",
                      "sweep/sum", "spread", "limit", ""});
     for (const SizeResults& r : results.sizes) {
         for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
@@ -413,7 +413,7 @@ std::string SweepReport(const Results& results) {
            "temporary, given its shot name, and its source deleted; rest: RunSweep less its steps (the message);\n"
            "sweep: the program's TimerTimer of table 3, which adds the tray's calls, beside it.\n";
 
-    out += Heading("4. NextShotPath alone");
+    out += Heading("4. NextShotFileName alone");
     TextTable numbering({"names in folder", "per call", "per name, us"});
     for (const NumberingResult& n : results.numbering) {
         numbering.AddRow({Grouped(n.names), Ms(n.milliseconds), Fixed(n.milliseconds * 1000 / n.names, 2)});

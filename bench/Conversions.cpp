@@ -3,7 +3,7 @@
 #include "base/ScopedWin.h"
 #include "bench/Files.h"
 #include "bench/Timing.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "tests/support/ImagingFiles.h"
 #include "tools/shots/Shots.h"

@@ -1,9 +1,10 @@
 #include "bench/PeakMemory.h"
 
+#include "base/AnsiText.h"
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/Processes.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/ImagingFiles.h"
 
 #include <windows.h>
@@ -55,7 +56,8 @@ int ConvertAndRecordMemory(const std::string& bmpPath, const std::string& jpgPat
     ConversionBuffers buffers;
     // The sweep's writer never replaces the output of an earlier size.
     DeleteFileA(jpgPath.c_str());
-    const Bitmap& picture = png ? ReadPngFile(bmpPath, buffers) : ReadBitmapFile(bmpPath, buffers);
+    const std::wstring source = WideFromAnsi(bmpPath);
+    const Bitmap& picture = png ? ReadPngFile(source, buffers) : ReadBitmapFile(source, buffers);
     if (!WriteJpegFile(picture, jpgPath, kQuality, buffers))
         throw std::runtime_error("cannot create " + jpgPath);
     counters.after = ReadMemoryCounters();

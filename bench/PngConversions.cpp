@@ -1,12 +1,13 @@
 #include "bench/PngConversions.h"
 
+#include "base/AnsiText.h"
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/PeakMemory.h"
 #include "bench/SweepDriver.h"
 #include "bench/TextTable.h"
 #include "bench/Timing.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "tests/support/ImagingFiles.h"
 #include "tools/shots/Shots.h"
@@ -67,18 +68,20 @@ std::vector<PngFigures> MeasurePngConversions(const std::string& folder) {
 
         // One set of buffers for every run, as a sweep keeps them.
         ConversionBuffers buffers;
-        const Bitmap& picture = ReadPngFile(figures.pngPath, buffers);
+        const std::wstring pngPath = WideFromAnsi(figures.pngPath);
+        const Bitmap& picture = ReadPngFile(pngPath, buffers);
         if (picture.width != static_cast<uint32_t>(size.width)) throw std::runtime_error("the PNG has another size");
-        figures.decode = MedianMilliseconds(kPngRepetitions, [&] { ReadPngFile(figures.pngPath, buffers); });
+        figures.decode = MedianMilliseconds(kPngRepetitions, [&] { ReadPngFile(pngPath, buffers); });
         std::vector<uint8_t> jpeg;
         figures.encode = MedianMilliseconds(kPngRepetitions, [&] { EncodeJpeg(buffers.picture, kQuality, jpeg); });
         const std::string source = folder + "\\source.png";
+        const std::wstring wideSource = WideFromAnsi(source);
         const std::string output = folder + "\\output.jpg";
         figures.convertAndDelete = MedianOfFixedRuns(kPngRepetitions, [&] {
             WriteFileToDisk(source, png);
             DeleteFileA(output.c_str());
             return Milliseconds([&] {
-                if (!WriteJpegFile(ReadPngFile(source, buffers), output, kQuality, buffers))
+                if (!WriteJpegFile(ReadPngFile(wideSource, buffers), output, kQuality, buffers))
                     throw std::runtime_error("cannot create " + output);
                 DeleteFileOrThrow(source);
             });
@@ -102,6 +105,7 @@ std::vector<PngSweep> MeasurePngSweeps(const std::string& folder, const std::str
         sweep.name = NameOf(size);
         const std::string pngPath = folder + "\\" + sweep.name + ".png";
         const std::string png = ReadWholeFile(pngPath);
+        const std::wstring widePngPath = WideFromAnsi(pngPath);
         ConversionBuffers buffers;
         std::vector<uint8_t> jpeg;
         for (int round = 0; round < kPngSweepRounds; ++round) {
@@ -112,7 +116,7 @@ std::vector<PngSweep> MeasurePngSweeps(const std::string& folder, const std::str
             for (uint32_t number = 1; number <= kPngSweepShots; ++number) DeleteFileOrThrow(ShotPath(targetFolder, number, ".jpg"));
             if (!SortedNames(screenshots).empty()) throw std::runtime_error("the sweep left PNGs in " + screenshots);
             sweep.alone.push_back(MedianMilliseconds(3, [&] {
-                EncodeJpeg(ReadPngFile(pngPath, buffers), kQuality, jpeg);
+                EncodeJpeg(ReadPngFile(widePngPath, buffers), kQuality, jpeg);
             }));
         }
         all.push_back(sweep);

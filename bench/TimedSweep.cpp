@@ -1,5 +1,6 @@
 #include "bench/TimedSweep.h"
 
+#include "base/AnsiText.h"
 #include "bench/Timing.h"
 #include "sweep/Sweep.h"
 
@@ -44,7 +45,7 @@ SweepSteps TimedSweep(const std::string& gameFolder, const std::string& targetFo
     };
     const SweepResult result = RunSweep(request, hooks);
     steps.whole = whole.Milliseconds();
-    if (result.message) throw std::runtime_error("the sweep ended with: " + result.message->text);
+    if (result.message) throw std::runtime_error("the sweep ended with: " + AnsiFromWide(result.message->text));
     if (result.outcome != SweepOutcome::Done) throw std::runtime_error("another copy held the sweep's lock");
     return steps;
 }

@@ -9,6 +9,11 @@ if(QUILLMERE_WINDOWS)
       ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 endif()
 
+# The bound on one test, or one script that runs a suite: a test ends as soon
+# as it is done, so only a hung one waits this long, and the slowest takes a
+# fraction of it on a loaded two-core machine.
+set(QUILLMERE_TEST_TIMEOUT 300)
+
 # quillmere_add_test(NAME SOURCES ... [LIBS ...] [DESKTOP | SWEEP_LOCK] [PROPERTIES ...])
 # DESKTOP marks tests that use windows, the tray or message boxes: they share
 # one Wine desktop and tray, so they run one at a time. SWEEP_LOCK marks tests
@@ -21,7 +26,7 @@ function(quillmere_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  set(props TIMEOUT 120 ${T_PROPERTIES})
+  set(props TIMEOUT ${QUILLMERE_TEST_TIMEOUT} ${T_PROPERTIES})
   if(T_DESKTOP OR T_SWEEP_LOCK)
     list(APPEND props RESOURCE_LOCK wine_desktop)
   endif()

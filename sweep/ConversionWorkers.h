@@ -13,7 +13,7 @@
 // so that a picture over the whole budget gets it all and converts alone,
 // after the ones before it, before any after it.
 
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
 #include <chrono>
 #include <condition_variable>

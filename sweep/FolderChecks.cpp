@@ -1,5 +1,6 @@
 #include "sweep/FolderChecks.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "sweep/ShotNames.h"
 #include "sweep/SweepFiles.h"
@@ -91,20 +92,13 @@ std::string FullLongPath(const std::string& folder) {
     return full;
 }
 
-std::wstring Wide(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // By identity; when either cannot be opened or resolved, by their full long
 // paths, ordinal and without regard to case as the file system looks names
 // up (a linguistic comparison takes "Straße" for "Strasse").
 bool IsSameFolder(const std::string& a, const std::string& b) {
     std::optional<FolderIdentity> left = IdentityOf(a), right = IdentityOf(b);
     if (left && right) return *left == *right;
-    std::wstring leftPath = Wide(FullLongPath(a)), rightPath = Wide(FullLongPath(b));
+    std::wstring leftPath = WideFromAnsi(FullLongPath(a)), rightPath = WideFromAnsi(FullLongPath(b));
     return CompareStringOrdinal(leftPath.data(), static_cast<int>(leftPath.size()), rightPath.data(),
                                 static_cast<int>(rightPath.size()), TRUE) == CSTR_EQUAL;
 }

@@ -1,7 +1,8 @@
 #include "sweep/Leftovers.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/FileCompleteness.h"
 #include "imaging/OutputFiles.h"
 #include "sweep/ShotNames.h"
@@ -104,7 +105,7 @@ void RecoverLeftovers(const std::vector<std::string>& folders) {
             // One that another program lets be read but not renamed (a sync
             // client, a scanner) is left for a later sweep, like one held
             // against reading.
-            TryRenameToNextShotName(path, folder, check.extension, numbering);
+            TryRenameToNextShotName(WideFromAnsi(path), folder, check.extension, numbering);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "sweep/ShotNames.h"
 
+#include "base/AnsiText.h"
 #include "base/IntParse.h"
 #include "base/ScopedWin.h"
 
@@ -14,10 +15,11 @@ namespace {
 constexpr char kShotPrefix[] = "shot";
 constexpr size_t kShotPrefixLength = sizeof kShotPrefix - 1;
 
-bool EqualIgnoringAsciiCase(const char* a, const char* b, size_t count) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+// b is ASCII.
+bool EqualIgnoringAsciiCase(const wchar_t* a, const char* b, size_t count) {
+    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
     for (size_t i = 0; i < count; ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (lower(a[i]) != lower(static_cast<wchar_t>(b[i]))) return false;
     return true;
 }
 
@@ -33,13 +35,13 @@ std::optional<int32_t> ShotNumber(const std::string& name, size_t extensionLengt
 
 }  // namespace
 
-bool IsShotName(const std::string& name, const std::string& extension) {
+bool IsShotName(const std::wstring& name, const std::string& extension) {
     return name.size() >= kShotPrefixLength + extension.size() &&
            EqualIgnoringAsciiCase(name.data(), kShotPrefix, kShotPrefixLength) &&
            EqualIgnoringAsciiCase(name.data() + name.size() - extension.size(), extension.data(), extension.size());
 }
 
-bool IsPngScreenshotName(const std::string& name) {
+bool IsPngScreenshotName(const std::wstring& name) {
     constexpr char kPng[] = ".png";
     constexpr size_t kPngLength = sizeof kPng - 1;
     return name.size() >= kPngLength &&
@@ -52,10 +54,12 @@ bool LeavesRoomForEveryShotName(const std::string& folder) {
 
 namespace {
 
+// The A search serves here: shot names are ASCII, and another name in its
+// best-fit form can at worst skip numbers, since no rename replaces a file.
 int32_t HighestShotNumber(const std::string& folder, const std::string& extension) {
     int32_t highest = 0;
     ForEachFound(folder + "\\shot*" + extension, [&](const WIN32_FIND_DATAA& found) {
-        if (!IsShotName(found.cFileName, extension)) return;
+        if (!IsShotName(WideFromAnsi(found.cFileName), extension)) return;
         std::optional<int32_t> number = ShotNumber(found.cFileName, extension.size());
         if (number && *number > highest) highest = *number;
     });
@@ -70,7 +74,7 @@ std::string ShotPathAfter(int32_t highest, const std::string& folder, const std:
 
 }  // namespace
 
-std::string NextShotPath(const std::string& folder, const std::string& extension) {
+std::string NextShotFileName(const std::string& folder, const std::string& extension) {
     return ShotPathAfter(HighestShotNumber(folder, extension), folder, extension);
 }
 

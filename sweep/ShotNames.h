@@ -11,15 +11,16 @@ inline constexpr char kPngExtension[] = ".png";
 inline constexpr char kJpegExtension[] = ".jpg";
 
 // Whether a long name is a shot file of that extension as a player reads it:
-// "shot" at the start and the extension at the end, in any case. The search
-// pattern alone also matches through 8.3 short names (shot0005.bmp_old is
-// SHOT00~1.BMP), so every listing applies this to what it finds.
-bool IsShotName(const std::string& name, const std::string& extension);
+// "shot" at the start and the extension at the end, in any case; whatever
+// lies between, also outside the code page. The search pattern alone also
+// matches through 8.3 short names (shot0005.bmp_old is SHOT00~1.BMP), so
+// every listing applies this to what it finds.
+bool IsShotName(const std::wstring& name, const std::string& extension);
 
 // Whether a long name in the patched game's Screenshots folder is a PNG
 // screenshot: any name that ends in ".png", in any case. The search pattern
 // "*.png" also matches Shot0002.pngx through its short name.
-bool IsPngScreenshotName(const std::string& name);
+bool IsPngScreenshotName(const std::wstring& name);
 
 // The longest name the numbering can give, with any of its extensions.
 inline constexpr size_t kLongestShotNameLength = sizeof "shot2147483647.jpg" - 1;
@@ -32,7 +33,7 @@ bool LeavesRoomForEveryShotName(const std::string& folder);
 // Path of the next free shot<N><extension> in folder: one above the highest
 // N that a name there already carries in canonical decimal form. Scans the
 // folder afresh on every call.
-std::string NextShotPath(const std::string& folder, const std::string& extension);
+std::string NextShotFileName(const std::string& folder, const std::string& extension);
 
 // The numbering of one sweep: each folder is scanned once for each
 // extension, and the numbers count on from there. Rescan() after a name was

@@ -1,7 +1,8 @@
 #include "sweep/SweepFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/OutputFiles.h"
 #include "sweep/ConversionBudget.h"
@@ -18,14 +19,18 @@ constexpr char kScreenshotsFolderName[] = "Screenshots";
 
 bool IsPng(const Screenshot& screenshot) { return IsPngScreenshotName(screenshot.name); }
 
-std::string PathOf(const Screenshot& screenshot) { return screenshot.folder + "\\" + screenshot.name; }
+std::wstring PathOf(const Screenshot& screenshot) { return WideFromAnsi(screenshot.folder) + L"\\" + screenshot.name; }
 
 // As the player finds it from the System folder.
-std::string ReportedName(const Screenshot& screenshot) {
-    return IsPng(screenshot) ? std::string(kScreenshotsFolderName) + "\\" + screenshot.name : screenshot.name;
+std::wstring ReportedName(const Screenshot& screenshot) {
+    return IsPng(screenshot) ? WideFromAnsi(kScreenshotsFolderName) + L"\\" + screenshot.name : screenshot.name;
 }
 
-bool IsFolder(const WIN32_FIND_DATAA& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+// An entry of either search, ANSI or wide.
+template <class FindData>
+bool IsFolder(const FindData& entry) {
+    return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+}
 
 // A name is taken only when something else wrote it since it was chosen
 // (another copy of the program, say); the next one is tried. Nothing that
@@ -46,7 +51,7 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
 
 std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
                                  ShotNumbering& numbering) {
-    std::optional<std::string> shotPath = TryRenameToNextShotName(path, folder, extension, numbering);
+    std::optional<std::string> shotPath = TryRenameToNextShotName(WideFromAnsi(path), folder, extension, numbering);
     if (!shotPath) throw OutputFileError("Cannot rename " + path + " into " + folder);
     return *shotPath;
 }
@@ -59,8 +64,8 @@ std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string
 }
 
 // Another program took the screenshot away between the listing and now.
-bool Vanished(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+bool Vanished(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 bool IsReadOnly(HANDLE file) {
@@ -75,10 +80,10 @@ bool IsReadOnly(HANDLE file) {
 // alone, which no sharing refuses, and the delete waits for that handle.
 // Only the first refuses a write too; any other doubt keeps both copies.
 // Windows hides a file whose delete is pending at once.
-bool GoneOrGoing(const std::string& path) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+bool GoneOrGoing(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    ScopedHandle writable(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    ScopedHandle writable(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     return writable || GetLastError() != ERROR_ACCESS_DENIED;
 }
 
@@ -92,9 +97,9 @@ bool GoneOrGoing(const std::string& path) {
 // duplicate; a kill after it closes the handle, and the delete happens.
 class SourceToDelete {
 public:
-    explicit SourceToDelete(std::string path)
+    explicit SourceToDelete(std::wstring path)
         : path_(std::move(path)),
-          handle_(CreateFileA(path_.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
+          handle_(CreateFileW(path_.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
           vanished_(!handle_ && Vanished(path_)),
           refused_(!vanished_ && (!handle_ || IsReadOnly(handle_.get()))) {}
 
@@ -112,7 +117,7 @@ public:
     }
 
 private:
-    std::string path_;
+    std::wstring path_;
     ScopedHandle handle_;
     bool vanished_;
     bool refused_;
@@ -128,9 +133,9 @@ bool DeleteSourceOrTakeBackOutput(SourceToDelete& source, const std::string& out
     return false;
 }
 
-// CopyFileA returns while the copy may still be only in the cache; it is
+// CopyFileW returns while the copy may still be only in the cache; it is
 // named only once it is on the disk. Flushing needs a handle with write
-// access, which a read-only copy (CopyFileA carries the attribute over)
+// access, which a read-only copy (CopyFileW carries the attribute over)
 // refuses, so the attribute is lifted while the copy is flushed.
 void FlushToDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -179,16 +184,16 @@ decltype(auto) WaitingForWriters(SweepRun& run, Open open) {
     }
 }
 
-// CopyFileA reads a file that another program still has open for writing
+// CopyFileW reads a file that another program still has open for writing
 // (the game still writing a shot), so it would copy a shot cut short and
 // report success. Holding the source open for reading, with only reading and
 // deleting shared, refuses such a writer, as reading a bitmap does.
-ScopedHandle HoldAgainstWriters(const std::string& path) {
-    ScopedHandle held(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+ScopedHandle HoldAgainstWriters(const std::wstring& path) {
+    ScopedHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
     if (held) return held;
-    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + path);
-    throw FileReadError("Cannot open file " + path);
+    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + AnsiFromWide(path));
+    throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
 const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers,
@@ -256,11 +261,11 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
 
 }  // namespace
 
-std::optional<std::string> TryRenameToNextShotName(const std::string& path, const std::string& folder,
+std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, const std::string& folder,
                                                    const char* extension, ShotNumbering& numbering) {
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string shotPath = numbering.NextPath(folder, extension);
-        if (MoveFileExA(path.c_str(), shotPath.c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
+        if (MoveFileExW(path.c_str(), WideFromAnsi(shotPath).c_str(), MOVEFILE_WRITE_THROUGH)) return shotPath;
         if (!IsNameTakenError(GetLastError())) {
             numbering.GiveBack(folder, extension);
             return std::nullopt;
@@ -277,14 +282,14 @@ std::string ScreenshotsFolderOf(const std::string& gameFolder) { return gameFold
 // search still open would hand it to this same sweep, over and over.
 std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     std::vector<Screenshot> screenshots;
-    ForEachFound(gameFolder + "\\shot*" + kBitmapExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(gameFolder + "\\shot*" + kBitmapExtension), [&](const WIN32_FIND_DATAW& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
         if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
-    ForEachFound(screenshotsFolder + "\\*" + kPngExtension, [&](const WIN32_FIND_DATAA& entry) {
+    ForEachFound(WideFromAnsi(screenshotsFolder + "\\*" + kPngExtension), [&](const WIN32_FIND_DATAW& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
             screenshots.push_back({screenshotsFolder, entry.cFileName});
     });
@@ -357,7 +362,7 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run) {
     Sweep(screenshots, run, [&](size_t, const Screenshot& screenshot) {
         const char* extension = IsPng(screenshot) ? kPngExtension : kBitmapExtension;
-        std::string source = PathOf(screenshot);
+        std::wstring source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);
         ScopedHandle noWriters = WaitingForWriters(run, [&] { return HoldAgainstWriters(source); });
         // A rename would take a read-only source along; it stays, as it does
@@ -369,14 +374,14 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
         // deleting), it is a copy and a delete, which decide it.
         if (TryRenameToNextShotName(source, targetFolder, extension, run.numbering)) return true;
         ScopedNewFile temporary = CreateTemporary(targetFolder, [&](const std::string& path) {
-            if (CopyFileA(source.c_str(), path.c_str(), TRUE)) return true;
+            if (CopyFileW(source.c_str(), WideFromAnsi(path).c_str(), TRUE)) return true;
             if (IsNameTakenError(GetLastError())) return false;
             DeleteOutputFile(path);  // what the copy stored of it goes
             // Decided by the source: one that cannot be opened for reading
             // now (deleted meanwhile, its drive gone) fails alone; otherwise
             // the output side failed, and every later copy would too.
             HoldAgainstWriters(source);
-            throw OutputFileError("Cannot copy " + source);
+            throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
         FlushToDisk(temporary.path());
         noWriters.reset();

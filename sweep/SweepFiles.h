@@ -5,7 +5,7 @@
 // no shot file cut short (a move on the source's own volume is that rename
 // alone); no output replaces a file. A screenshot whose own source fails
 // stays where it is, with its cause in the report, and the sweep goes on; a
-// failure of the output side raises an OutputFileError (imaging/BitmapFile.h)
+// failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it
 // is opened (another program moved it) is skipped.
 
@@ -30,9 +30,10 @@ enum class StayCause {
 };
 
 // name: as the player finds it, relative to the game's System folder:
-// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs.
+// "shot0001.bmp", or "Screenshots\Shot0002.png" for the patch's PNGs; wide,
+// since it may have characters outside the code page.
 struct StayedScreenshot {
-    std::string name;
+    std::wstring name;
     StayCause cause;
 };
 
@@ -72,9 +73,11 @@ struct SweepRun {
 // gameFolder + "\Screenshots", the folder the patched game saves PNGs in.
 std::string ScreenshotsFolderOf(const std::string& gameFolder);
 
+// The outputs get names of their own, in ASCII, so only the source's own
+// calls need its name, which may have characters outside the code page.
 struct Screenshot {
     std::string folder;  // the game folder or its Screenshots folder
-    std::string name;    // its long name in that folder
+    std::wstring name;   // its long name in that folder
 };
 
 // Every name taken before the first is handled: the bitmaps of the game
@@ -85,13 +88,14 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder);
 // Renames the file at path to the next free shot<N><extension> of numbering
 // in folder, never replacing a file, and returns its new path; a name taken
 // meanwhile means a fresh scan. Empty when the rename fails otherwise (the
-// file is held, or on another volume): its number is then given again.
-std::optional<std::string> TryRenameToNextShotName(const std::string& path, const std::string& folder,
+// file is held, or on another volume): its number is then given again. The
+// path is wide: a moved screenshot's name may lie outside the code page.
+std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, const std::string& folder,
                                                    const char* extension, ShotNumbering& numbering);
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
-// held output) throw OutputFileError (imaging/BitmapFile.h).
+// held output) throw OutputFileError (imaging/PictureFiles.h).
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 

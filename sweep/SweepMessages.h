@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+// Wide, so that it names a screenshot whose name lies outside the code page
+// as it is.
 struct SweepMessage {
-    std::string text;  // a line break is a single carriage return
-    std::string caption;
+    std::wstring text;  // a line break is a single carriage return
+    std::wstring caption;
 };
 
 // outputFailed: the output side failed (the disk, a held output) and ended

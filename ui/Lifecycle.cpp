@@ -6,30 +6,30 @@
 
 namespace {
 
-constexpr char kFirstRunMessage[] =
-    "This is the first time you run the program\rPlease take the time to fill in the options!";
-constexpr char kGameFolderQuestion[] =
-    "The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
-constexpr char kGameFolderTooLongQuestion[] =
-    "The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
-constexpr char kTargetFolderQuestion[] =
-    "The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
-    "Answer Yes to respecify, answer no to quit the program";
-constexpr char kTargetFolderTooLongQuestion[] =
-    "The screenshots folder's path is longer than 240 characters!\r"
-    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
-constexpr char kTargetIsGameFolderQuestion[] =
-    "The screenshots folder is the UT System folder itself!\r"
-    "Screenshots moved there unconverted would be moved again after every game.\r"
-    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
-constexpr char kTargetIsScreenshotsFolderQuestion[] =
-    "The screenshots folder is the UT System folder's Screenshots folder!\r"
-    "Screenshots moved there unconverted would be moved again after every game.\r"
-    "Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kFirstRunMessage[] =
+    L"This is the first time you run the program\rPlease take the time to fill in the options!";
+constexpr wchar_t kGameFolderQuestion[] =
+    L"The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
+    L"Answer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kGameFolderTooLongQuestion[] =
+    L"The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    L"Answer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kTargetFolderQuestion[] =
+    L"The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"
+    L"Answer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kTargetFolderTooLongQuestion[] =
+    L"The screenshots folder's path is longer than 240 characters!\r"
+    L"Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kTargetIsGameFolderQuestion[] =
+    L"The screenshots folder is the UT System folder itself!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
+constexpr wchar_t kTargetIsScreenshotsFolderQuestion[] =
+    L"The screenshots folder is the UT System folder's Screenshots folder!\r"
+    L"Screenshots moved there unconverted would be moved again after every game.\r"
+    L"Do you want to Specify a valid screenshot directory?\rAnswer Yes to respecify, answer no to quit the program";
 
-const char* FolderQuestion(InvalidFolder Invalid) {
+const wchar_t* FolderQuestion(InvalidFolder Invalid) {
     switch (Invalid) {
         case InvalidFolder::GameFolder: return kGameFolderQuestion;
         case InvalidFolder::GameFolderTooLong: return kGameFolderTooLongQuestion;
@@ -39,13 +39,13 @@ const char* FolderQuestion(InvalidFolder Invalid) {
         case InvalidFolder::TargetIsScreenshotsFolder: return kTargetIsScreenshotsFolderQuestion;
         case InvalidFolder::None: break;
     }
-    return "";
+    return L"";
 }
 
 // Yes keeps the window open so the user can pick the folder; any other
 // answer ends the program.
-void AskToRespecifyOrQuit(const char* Question) {
-    if (Application->MessageBox(Question, "Warning", MB_ICONQUESTION | MB_YESNO) != IDYES) Application->Terminate();
+void AskToRespecifyOrQuit(const wchar_t* Question) {
+    if (Application->MessageBox(Question, L"Warning", MB_ICONQUESTION | MB_YESNO) != IDYES) Application->Terminate();
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void TFrmQuillmere::FormCreate(TObject*) {
     }
 
     if (FirstRun) {
-        Application->MessageBox(kFirstRunMessage, "First Run", MB_ICONINFORMATION);
+        Application->MessageBox(kFirstRunMessage, L"First Run", MB_ICONINFORMATION);
         FirstRun = false;
     }
 }

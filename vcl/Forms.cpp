@@ -1,5 +1,7 @@
 #include "vcl/Forms.h"
 
+#include "base/AnsiText.h"
+
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -348,11 +350,11 @@ BOOL CALLBACK DisableTaskWindow(HWND Window, LPARAM Param) {
 
 }  // namespace
 
-int TApplication::MessageBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+int TApplication::MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags) {
     HWND active = GetActiveWindow();
     TaskWindows task{Handle(), {}};
     EnumThreadWindows(GetCurrentThreadId(), &DisableTaskWindow, reinterpret_cast<LPARAM>(&task));
-    int answer = ::MessageBoxA(Handle(), Text.c_str(), Caption.c_str(), Flags);
+    int answer = ::MessageBoxW(Handle(), Text.c_str(), Caption.c_str(), Flags);
     for (HWND window : task.disabled)
         if (IsWindow(window)) EnableWindow(window, TRUE);
     if (active && IsWindow(active)) SetActiveWindow(active);
@@ -362,7 +364,7 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 void TApplication::ShowException(const std::exception& Error) {
     std::string text = Error.what();
     if (!text.empty() && text.back() != '.') text += '.';
-    MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
+    MessageBox(WideFromAnsi(text), WideFromAnsi(Title()), MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::HandleException(std::exception_ptr Error) {

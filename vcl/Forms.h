@@ -115,8 +115,9 @@ public:
     bool Terminated() const { return terminated_; }
 
     // Owned by the application's window and modal to all of the program's
-    // windows: they are disabled while the box is open.
-    int MessageBox(const std::string& Text, const std::string& Caption, UINT Flags);
+    // windows: they are disabled while the box is open. Wide, so that a text
+    // may name a file whose name lies outside the code page.
+    int MessageBox(const std::wstring& Text, const std::wstring& Caption, UINT Flags);
     // Stop icon and OK, the title as caption, the message with a full stop.
     void ShowException(const std::exception& Error);
     // ShowException for any error caught; one that is not a std::exception

@@ -362,7 +362,7 @@ TEST_P(EndingWithAFailingSave, ShowsTheErrorWithNoTickWhileItIsOpen) {
     ScopedHandle writeLock(CreateFileA(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(writeLock);
-    PumpUntil([&] { return ticks >= 2; }, 5000);
+    PumpUntil([&] { return ticks >= 2; });
     ASSERT_GE(ticks, 2) << "the timer does not tick";
 
     int ticksWhileTheSaveErrorIsOpen = -1;

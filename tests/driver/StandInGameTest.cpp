@@ -65,6 +65,7 @@ TEST(Shots, EmptyPictureGivesEmptyFileAndBadSizesThrow) {
 TEST(StandInGame, WritesItsFilesThenShowsTheViewportUntilStopped) {
     TempDir system;
     system.write("shot0001.bmp", "taken before");
+    system.write("SHOT0002.BMP", "taken in capitals");
     StandInGame::Options options;
     options.makeExe = true;
     options.shots = {{64, 48}, {0, 0}, {5, 3}};
@@ -72,12 +73,14 @@ TEST(StandInGame, WritesItsFilesThenShowsTheViewportUntilStopped) {
 
     // Found the way Quillmere finds the game.
     EXPECT_EQ(FindWindowA(StandInGame::kViewportClass, nullptr), game.window());
-    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp",
-                                                                     "shot0001.bmp", "shot0002.bmp", "shot0003.bmp"}));
+    EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"SHOT0002.BMP", "UnrealTournament.exe",
+                                                                     "shot0000.bmp", "shot0001.bmp", "shot0003.bmp",
+                                                                     "shot0004.bmp"}));
     EXPECT_EQ(ReadWholeFile(system.file("shot0000.bmp")), shots::BmpFile(shots::MakeShot(64, 48, 0)));
     EXPECT_EQ(ReadWholeFile(system.file("shot0001.bmp")), "taken before");
-    EXPECT_EQ(ReadWholeFile(system.file("shot0002.bmp")), "");
-    EXPECT_EQ(ReadWholeFile(system.file("shot0003.bmp")), shots::BmpFile(shots::MakeShot(5, 3, 2)));
+    EXPECT_EQ(ReadWholeFile(system.file("SHOT0002.BMP")), "taken in capitals");
+    EXPECT_EQ(ReadWholeFile(system.file("shot0003.bmp")), "");
+    EXPECT_EQ(ReadWholeFile(system.file("shot0004.bmp")), shots::BmpFile(shots::MakeShot(5, 3, 2)));
     EXPECT_EQ(ReadWholeFile(system.file("UnrealTournament.exe")), "");
 
     EXPECT_TRUE(game.process().Running());

@@ -1,6 +1,6 @@
 // Run by run-on-full-disk.sh, which mounts a small file system of its own and
 // names it in QUILLMERE_FULL_DISK.
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ErrorOf.h"

@@ -275,7 +275,7 @@ protected:
         holder_ = std::make_unique<Process>(FILE_HOLDER_EXE, access + " --share " + share + " " + eventName + " \"" +
                                                                  path + "\"",
                                             std::string());
-        ASSERT_EQ(WaitForSingleObject(ready.get(), kDefaultTimeoutMs), WAIT_OBJECT_0)
+        ASSERT_EQ(WaitForSingleObject(ready.get(), kWaitLimitMs), WAIT_OBJECT_0)
             << "the holder did not open " << path;
     }
 
@@ -385,12 +385,12 @@ protected:
     MessageBoxInfo CloseTheGameAndWaitForTheSweep(StandInGame& game, bool messageExpected) {
         std::map<std::string, uint64_t> before = FolderState();
         EXPECT_TRUE(game.Stop());
-        EXPECT_TRUE(WaitUntil([&] { return !MessageBoxes(pid()).empty() || FolderState() != before; }, 15000))
+        EXPECT_TRUE(WaitUntil([&] { return !MessageBoxes(pid()).empty() || FolderState() != before; }))
             << "no sweep after the game closed";
         DWORD_PTR ignored = 0;
         EXPECT_TRUE(SendMessageTimeoutA(form_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored))
             << "the program does not handle messages";
-        return WaitForMessageBox(pid(), messageExpected ? kDefaultTimeoutMs : 1000);
+        return WaitForMessageBox(pid(), messageExpected ? kWaitLimitMs : 1000);
     }
 
     // A poll sees the game only while its window is there: the program

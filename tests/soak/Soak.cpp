@@ -26,7 +26,6 @@ using namespace driver;
 using acceptance::Action;
 
 constexpr char kFormClass[] = "TFrmQuillmere";
-constexpr DWORD kSweepTimeoutMs = 10000;
 // Above the numbers the game takes in one cycle, so it never takes this one.
 constexpr char kFailingName[] = "shot0050.bmp";
 constexpr char kExeName[] = "UnrealTournament.exe";
@@ -165,7 +164,7 @@ Session::Session(DWORD pollMs) : pollMs_(pollMs) {
 
 void Session::WaitUntilIdle() {
     ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid()));
-    Require(process && WaitForInputIdle(process.get(), kDefaultTimeoutMs) == 0, "Quillmere does not get idle");
+    Require(process && WaitForInputIdle(process.get(), kWaitLimitMs) == 0, "Quillmere does not get idle");
 }
 
 void Session::Cycle(int index) {
@@ -231,7 +230,7 @@ void Session::PlayAndCheck(const ShotSizes& shots, Outcome outcome) {
             // A sweep that finds nothing shows nothing.
             Sleep(pollMs_ * 3 + 50);
         } else {
-            Require(WaitUntil([&] { return acceptance::ScreenshotNames(game).empty(); }, kSweepTimeoutMs),
+            Require(WaitUntil([&] { return acceptance::ScreenshotNames(game).empty(); }),
                     "screenshots left in the game folder: " + Joined(acceptance::ScreenshotNames(game)));
             if (Hidden()) Require(WaitForTrayPicture(TrayPicture::Enabled), "the tray does not show the watch");
         }
@@ -240,7 +239,7 @@ void Session::PlayAndCheck(const ShotSizes& shots, Outcome outcome) {
         return;
     }
 
-    MessageBoxInfo box = WaitForMessageBox(pid(), kSweepTimeoutMs);
+    MessageBoxInfo box = WaitForMessageBox(pid());
     Require(box.window != nullptr, "no message box");
     // The failing screenshot stays, named with its cause; the one the game
     // wrote beside it is handled.

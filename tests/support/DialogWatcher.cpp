@@ -1,5 +1,7 @@
 #include "tests/support/DialogWatcher.h"
 
+#include "tests/support/Utf8Text.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -95,7 +97,11 @@ void DialogWatcher::Handle(HWND dialog) {
     record.window = dialog;
     record.owner = GetWindow(dialog, GW_OWNER);
     record.caption = WindowText(dialog);
-    if (HWND text = GetDlgItem(dialog, kMessageTextId)) record.text = WindowText(text);
+    if (HWND text = GetDlgItem(dialog, kMessageTextId)) {
+        std::wstring wide(GetWindowTextLengthW(text) + 1, L'\0');
+        wide.resize(GetWindowTextW(text, wide.data(), static_cast<int>(wide.size())));
+        record.text = Utf8(wide);
+    }
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         LONG type = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
         if (ClassOf(child) != "Button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON)) continue;

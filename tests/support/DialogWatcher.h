@@ -15,7 +15,9 @@ struct DialogRecord {
     HWND window = nullptr;
     HWND owner = nullptr;
     std::string caption;
-    std::string text;                      // the message (static 0xFFFF), empty when none
+    // The message (static 0xFFFF), empty when none; in UTF-8, so that it has
+    // every character the box shows, also those outside the code page.
+    std::string text;
     std::vector<int> buttons;              // ids of the push buttons, in z-order
     std::vector<std::string> buttonTexts;  // their captions ("&Yes", "OK", ...)
     DialogIcon icon = DialogIcon::None;

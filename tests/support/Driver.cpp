@@ -14,7 +14,6 @@ namespace driver {
 namespace {
 
 constexpr DWORD kPollMs = 20;
-constexpr UINT kSendTimeoutMs = 5000;
 constexpr int kMessageTextId = 0xFFFF;
 constexpr char kDialogClass[] = "#32770";
 constexpr char kMenuClass[] = "#32768";
@@ -25,7 +24,7 @@ std::string LastErrorText(const std::string& what) { return what + " failed, err
 // stopped handling messages.
 LRESULT SendWithTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result)) {
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kWaitLimitMs, &result)) {
         throw std::runtime_error(LastErrorText("sending message " + std::to_string(message)));
     }
     return static_cast<LRESULT>(result);
@@ -243,7 +242,7 @@ void Process::Kill() {
     // keep them for the tests that follow.
     std::vector<HWND> windows = TopLevelWindows(id_);
     TerminateProcess(process_.get(), 1);
-    WaitForSingleObject(process_.get(), kDefaultTimeoutMs);
+    WaitForSingleObject(process_.get(), kWaitLimitMs);
     for (HWND window : windows) {
         NOTIFYICONDATAA icon{};
         icon.cbSize = NOTIFYICONDATAA_V1_SIZE;

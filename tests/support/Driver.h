@@ -8,6 +8,7 @@
 #include "base/ScopedWin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
+#include "tests/support/WaitLimit.h"
 
 #include <windows.h>
 
@@ -19,8 +20,6 @@
 
 namespace driver {
 
-constexpr DWORD kDefaultTimeoutMs = 10000;
-
 // The tray callback message of Quillmere's icon.
 constexpr UINT kTrayCallback = WM_USER + 1;
 
@@ -29,7 +28,7 @@ std::string QuillmereExe();
 std::string StandInGameExe();
 
 // Calls condition every few milliseconds until it holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kDefaultTimeoutMs);
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitLimitMs);
 
 // A started process; killed when the object goes away while it still runs.
 class Process {
@@ -41,7 +40,7 @@ public:
 
     DWORD id() const { return id_; }
     bool Running() const;
-    bool WaitForExit(DWORD timeoutMs = kDefaultTimeoutMs) const;
+    bool WaitForExit(DWORD timeoutMs = kWaitLimitMs) const;
     // Throws while the process runs.
     DWORD ExitCode() const;
     void Kill();
@@ -79,9 +78,9 @@ std::vector<HWND> TopLevelWindows(DWORD processId);
 // The first top-level window of the process with this class (and title, when
 // given), or nullptr.
 HWND FindTopLevelWindow(DWORD processId, const std::string& className, const char* title = nullptr);
-HWND WaitForTopLevelWindow(DWORD processId, const std::string& className, DWORD timeoutMs = kDefaultTimeoutMs);
-bool WaitVisible(HWND window, bool visible = true, DWORD timeoutMs = kDefaultTimeoutMs);
-bool WaitGone(HWND window, DWORD timeoutMs = kDefaultTimeoutMs);
+HWND WaitForTopLevelWindow(DWORD processId, const std::string& className, DWORD timeoutMs = kWaitLimitMs);
+bool WaitVisible(HWND window, bool visible = true, DWORD timeoutMs = kWaitLimitMs);
+bool WaitGone(HWND window, DWORD timeoutMs = kWaitLimitMs);
 
 std::string ClassName(HWND window);
 // The window's text through WM_GETTEXT, so an edit control's own text.
@@ -115,10 +114,10 @@ struct MessageBoxInfo {
 std::vector<HWND> MessageBoxes(DWORD processId);
 MessageBoxInfo ReadMessageBox(HWND box);
 // Waits for a visible message box of the process; window is null on time-out.
-MessageBoxInfo WaitForMessageBox(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);
+MessageBoxInfo WaitForMessageBox(DWORD processId, DWORD timeoutMs = kWaitLimitMs);
 // Presses the button with this id (IDOK, IDYES, IDNO) and waits until the box
 // has closed.
-bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs = kDefaultTimeoutMs);
+bool AnswerMessageBox(HWND box, int buttonId, DWORD timeoutMs = kWaitLimitMs);
 
 // Sends the tray icon's callback to the window as the shell does: icon id 1,
 // the mouse message in lParam.
@@ -130,21 +129,21 @@ enum class TrayPicture { None, Enabled, Converting, Disabled, Unknown };
 // when there is no icon, Unknown when there are several or it is none of the
 // three.
 TrayPicture ShownTrayPicture();
-bool WaitForTrayPicture(TrayPicture picture, DWORD timeoutMs = kDefaultTimeoutMs);
+bool WaitForTrayPicture(TrayPicture picture, DWORD timeoutMs = kWaitLimitMs);
 
 // The process's open popup menu window (#32768), or nullptr after the wait.
-HWND WaitForPopupMenu(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);
+HWND WaitForPopupMenu(DWORD processId, DWORD timeoutMs = kWaitLimitMs);
 // Whether the menu shows these captions, from top to bottom, as a user reads
 // them. Under Wine a menu handle is valid only in its own process, so
 // MN_GETHMENU and GetMenuString cannot read another program's items: the
 // menu is read from the screen instead, each caption drawn here with the
 // system's menu font and colours and looked for in the menu's pixels.
-bool MenuShows(HWND menuWindow, const std::vector<std::string>& captions, DWORD timeoutMs = kDefaultTimeoutMs);
+bool MenuShows(HWND menuWindow, const std::vector<std::string>& captions, DWORD timeoutMs = kWaitLimitMs);
 // Chooses the item at this position (0 at the top) with the keyboard, as a
 // user can, and waits until the menu has closed.
-bool ChooseMenuItem(HWND menuWindow, int index, DWORD timeoutMs = kDefaultTimeoutMs);
+bool ChooseMenuItem(HWND menuWindow, int index, DWORD timeoutMs = kWaitLimitMs);
 // Esc: closes the menu without choosing.
-bool DismissMenu(HWND menuWindow, DWORD timeoutMs = kDefaultTimeoutMs);
+bool DismissMenu(HWND menuWindow, DWORD timeoutMs = kWaitLimitMs);
 
 // A close request as the close box makes it (WM_SYSCOMMAND SC_CLOSE, which
 // becomes WM_CLOSE).
@@ -174,10 +173,10 @@ public:
     HWND window() const { return window_; }
     Process& process() { return process_; }
     // Closes the game's window and waits for the process to end.
-    bool Stop(DWORD timeoutMs = kDefaultTimeoutMs);
+    bool Stop(DWORD timeoutMs = kWaitLimitMs);
     // Closes the game's window and waits only for the window to go: a held
     // shot is still being written.
-    bool CloseWindow(DWORD timeoutMs = kDefaultTimeoutMs);
+    bool CloseWindow(DWORD timeoutMs = kWaitLimitMs);
 
 private:
     Process process_;

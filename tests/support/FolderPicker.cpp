@@ -15,8 +15,6 @@ using namespace driver;
 
 namespace {
 
-constexpr UINT kSendTimeoutMs = 5000;
-
 BOOL CALLBACK FindTree(HWND child, LPARAM found) {
     if (ClassName(child) != WC_TREEVIEWA) return TRUE;
     *reinterpret_cast<HWND*>(found) = child;
@@ -31,7 +29,7 @@ HWND TreeOf(HWND picker) {
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kWaitLimitMs, &result))
         throw std::runtime_error("the folder picker does not answer");
     return static_cast<LRESULT>(result);
 }

@@ -3,6 +3,7 @@
 // test waits, and its action chosen as the radio buttons choose it.
 
 #include "sweep/SweepAction.h"
+#include "tests/support/WaitLimit.h"
 #include "ui/FrmQuillmere.h"
 #include "vcl/Forms.h"
 
@@ -12,7 +13,7 @@
 
 // Handles this thread's messages, the timer's real ticks among them, until
 // done() holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWaitLimitMs) {
     DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > timeoutMs) return false;

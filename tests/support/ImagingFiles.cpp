@@ -1,5 +1,6 @@
 #include "tests/support/ImagingFiles.h"
 
+#include "base/AnsiText.h"
 #include "imaging/JpegEncoder.h"
 
 #include <windows.h>
@@ -8,13 +9,13 @@
 
 Bitmap ReadBitmapFile(const std::string& path) {
     ConversionBuffers buffers;
-    ReadBitmapFile(path, buffers);
+    ReadBitmapFile(WideFromAnsi(path), buffers);
     return std::move(buffers.picture);
 }
 
 Bitmap ReadPngFile(const std::string& path) {
     ConversionBuffers buffers;
-    ReadPngFile(path, buffers);
+    ReadPngFile(WideFromAnsi(path), buffers);
     return std::move(buffers.picture);
 }
 

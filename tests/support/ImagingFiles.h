@@ -3,11 +3,12 @@
 // own calls: a read into a picture of its own, an encode and write in one,
 // and a write that replaces.
 
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
 #include <string>
 
-// ReadBitmapFile and ReadPngFile into fresh buffers.
+// ReadBitmapFile and ReadPngFile into fresh buffers, by a path of the code
+// page.
 Bitmap ReadBitmapFile(const std::string& path);
 Bitmap ReadPngFile(const std::string& path);
 

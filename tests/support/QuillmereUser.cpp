@@ -13,7 +13,7 @@ namespace {
 // any message box of the start-up exist by then.
 bool WaitForStartUp(DWORD processId) {
     ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
-    return process && WaitForInputIdle(process.get(), kDefaultTimeoutMs) == 0;
+    return process && WaitForInputIdle(process.get(), kWaitLimitMs) == 0;
 }
 
 }  // namespace

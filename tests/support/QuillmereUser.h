@@ -44,7 +44,7 @@ protected:
     void PlayGame(const std::string& folder, const ShotSizes& shots, DWORD pollMs);
     // The end of a sweep as the user sees it: no screenshot left in the game
     // folder and the watching picture in the tray.
-    bool WaitForSweptFolder(const std::string& folder, DWORD timeoutMs = 10000);
+    bool WaitForSweptFolder(const std::string& folder, DWORD timeoutMs = kWaitLimitMs);
 
     // Right click on the tray icon, then the menu item at this position.
     bool ChooseFromTrayMenu(HWND form, TrayMenuItem item);

@@ -1,5 +1,6 @@
 #include "tests/support/TempDir.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 
 #include <windows.h>
@@ -10,26 +11,27 @@
 #include <sstream>
 #include <stdexcept>
 
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(child);
-            } else {
-                DeleteFileA(child.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
+namespace {
+
+void RemoveTreeWide(const std::wstring& path) {
+    ForEachFound(path + L"\\*", [&](const WIN32_FIND_DATAW& found) {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") return;
+        std::wstring child = path + L"\\" + name;
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            RemoveTreeWide(child);
+        } else {
+            DeleteFileW(child.c_str());
+        }
+    });
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(path.c_str());
 }
+
+}  // namespace
+
+void RemoveTree(const std::string& path) { RemoveTreeWide(WideFromAnsi(path)); }
 
 TempDir::TempDir() {
     static std::atomic<unsigned> counter{0};
@@ -56,31 +58,45 @@ std::string TempDir::subfolder(const std::string& name) const {
     return path;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+std::wstring TempDir::file(const std::wstring& name) const { return WideFromAnsi(path_) + L"\\" + name; }
+
+std::string ReadWholeFile(const std::string& path) { return ReadWholeFile(WideFromAnsi(path)); }
+
+// libstdc++ opens a wide path with _wfopen.
+std::string ReadWholeFile(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + AnsiFromWide(path));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) { return FileExists(WideFromAnsi(path)); }
 
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) { WriteWholeFile(WideFromAnsi(path), bytes); }
+
+void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + AnsiFromWide(path));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> SortedNames(const std::string& folder, const std::string& pattern) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    ScopedFindHandle search(FindFirstFileA((folder + "\\" + pattern).c_str(), &found));
-    if (!search) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search.get(), &found));
+    for (const std::wstring& name : SortedNames(WideFromAnsi(folder), WideFromAnsi(pattern)))
+        names.push_back(AnsiFromWide(name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> SortedNames(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    ForEachFound(folder + L"\\" + pattern, [&](const WIN32_FIND_DATAW& found) {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

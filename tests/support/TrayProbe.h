@@ -4,6 +4,8 @@
 // one "__winex11_tray_icon" child per icon. The tray is the desktop's, so
 // this counts the icons of every process.
 
+#include "tests/support/WaitLimit.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -14,4 +16,4 @@ int TrayIconCount();
 
 // Handles this thread's messages until the count is reached or the time is
 // up; returns whether it was reached.
-bool WaitForTrayIconCount(int expected, DWORD timeoutMs = 10000);
+bool WaitForTrayIconCount(int expected, DWORD timeoutMs = kWaitLimitMs);

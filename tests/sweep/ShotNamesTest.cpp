@@ -17,16 +17,16 @@ struct NumberingCase {
     std::string expected;
 };
 
-class NextShotPathTest : public testing::TestWithParam<NumberingCase> {};
+class NextShotFileNameTest : public testing::TestWithParam<NumberingCase> {};
 
-TEST_P(NextShotPathTest, ContinuesTheFoldersNumbering) {
+TEST_P(NextShotFileNameTest, ContinuesTheFoldersNumbering) {
     TempDir dir;
     for (const std::string& name : GetParam().names) dir.write(name, "x");
-    EXPECT_EQ(NextShotPath(dir.path(), GetParam().extension), dir.file(GetParam().expected));
+    EXPECT_EQ(NextShotFileName(dir.path(), GetParam().extension), dir.file(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, NextShotPathTest,
+    Folders, NextShotFileNameTest,
     testing::Values(
         NumberingCase{"EmptyFolderGivesOne", {}, ".jpg", "shot1.jpg"},
         NumberingCase{"OneAboveTheHighest", {"shot1.jpg", "shot2.jpg", "shot10.jpg"}, ".jpg", "shot11.jpg"},
@@ -49,49 +49,49 @@ INSTANTIATE_TEST_SUITE_P(
         NumberingCase{"TheExtensionKeepsItsCase", {"shot7.jpg"}, ".JPG", "shot8.JPG"}),
     [](const testing::TestParamInfo<NumberingCase>& info) { return info.param.name; });
 
-TEST(NextShotPath, CountsFoldersAndHiddenAndReadOnlyEntries) {
+TEST(NextShotFileName, CountsFoldersAndHiddenAndReadOnlyEntries) {
     TempDir dir;
     CreateDirectoryA(dir.file("shot99.jpg").c_str(), nullptr);
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot100.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot100.jpg"));
 
     dir.write("shot150.jpg", "x");
     SetFileAttributesA(dir.file("shot150.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot151.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot151.jpg"));
 
     dir.write("shot200.jpg", "x");
     SetFileAttributesA(dir.file("shot200.jpg").c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot201.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot201.jpg"));
 }
 
-TEST(NextShotPath, KeepsATrailingSeparatorAndTheFileSystemTakesIt) {
+TEST(NextShotFileName, KeepsATrailingSeparatorAndTheFileSystemTakesIt) {
     TempDir dir;
     dir.write("shot4.jpg", "x");
-    std::string next = NextShotPath(dir.path() + "\\", ".jpg");
+    std::string next = NextShotFileName(dir.path() + "\\", ".jpg");
     EXPECT_EQ(next, dir.path() + "\\\\shot5.jpg");
     WriteWholeFile(next, "x");
     EXPECT_TRUE(FileExists(dir.file("shot5.jpg")));
 }
 
-TEST(NextShotPath, MissingFolderGivesNumberOne) {
+TEST(NextShotFileName, MissingFolderGivesNumberOne) {
     TempDir dir;
-    EXPECT_EQ(NextShotPath(dir.file("absent"), ".bmp"), dir.file("absent") + "\\shot1.bmp");
+    EXPECT_EQ(NextShotFileName(dir.file("absent"), ".bmp"), dir.file("absent") + "\\shot1.bmp");
 }
 
-TEST(NextShotPath, RefusesToGoPastTheLargestNumber) {
+TEST(NextShotFileName, RefusesToGoPastTheLargestNumber) {
     TempDir dir;
     dir.write("shot2147483647.jpg", "x");
-    EXPECT_THROW(NextShotPath(dir.path(), ".jpg"), std::runtime_error);
+    EXPECT_THROW(NextShotFileName(dir.path(), ".jpg"), std::runtime_error);
 }
 
 // No numbering kept between calls: a file another program wrote, or took
 // away, between two calls is seen by the second.
-TEST(NextShotPath, EachCallScansAfresh) {
+TEST(NextShotFileName, EachCallScansAfresh) {
     TempDir dir;
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot1.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot1.jpg"));
     dir.write("shot7.jpg", "x");
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot8.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot8.jpg"));
     ASSERT_TRUE(DeleteFileA(dir.file("shot7.jpg").c_str()));
-    EXPECT_EQ(NextShotPath(dir.path(), ".jpg"), dir.file("shot1.jpg"));
+    EXPECT_EQ(NextShotFileName(dir.path(), ".jpg"), dir.file("shot1.jpg"));
 }
 
 }  // namespace

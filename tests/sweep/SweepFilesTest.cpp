@@ -2,8 +2,9 @@
 
 #include "sweep/SweepFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "sweep/ShotNames.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/ImportPatch.h"
@@ -11,6 +12,7 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/ScarceAddressSpace.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
 
 #include <windows.h>
 
@@ -25,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +43,7 @@ TEST(SweepFiles, ScreenshotGoneSinceTheListingIsSkipped) {
         TempDir game, target;
         std::string picture = Picture();
         game.write("shot0001.bmp", picture);
-        const std::vector<Screenshot> listed = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> listed = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         SweepRun run;
         if (moving) {
             EXPECT_NO_THROW(MoveScreenshots(listed, target.path(), run));
@@ -74,14 +77,14 @@ TEST_P(SweepBesideAnotherWriter, ReplacesNoFileWrittenMeanwhile) {
         char name[16];
         std::snprintf(name, sizeof name, "shot%04d.bmp", i);
         game.write(name, picture);
-        screenshots.push_back({game.path(), name});
+        screenshots.push_back({game.path(), WideFromAnsi(name)});
     }
     const std::string foreign = "another program's";
     std::atomic<bool> stop{false};
     int written = 0;
     std::thread other([&] {
         while (!stop) {
-            std::string path = NextShotPath(target.path(), extension);
+            std::string path = NextShotFileName(target.path(), extension);
             HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
             if (file == INVALID_HANDLE_VALUE) continue;
             DWORD done = 0;
@@ -129,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, SweepBesideAnotherWriter, testing::Bool(),
 
 std::vector<std::string> NamesOf(const std::vector<Screenshot>& screenshots) {
     std::vector<std::string> names;
-    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + shot.name);
+    for (const Screenshot& shot : screenshots) names.push_back(shot.folder + "|" + Utf8(shot.name));
     return names;
 }
 
@@ -231,7 +234,7 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
     target.write("shot9.jpg", "the player's");
     std::vector<std::string> pngs;
     for (const Screenshot& shot : ListScreenshots(game.path()))
-        if (shot.folder == shots) pngs.push_back(ReadWholeFile(shots + "\\" + shot.name));
+        if (shot.folder == shots) pngs.push_back(ReadWholeFile(WideFromAnsi(shots) + L"\\" + shot.name));
 
     MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
 
@@ -251,7 +254,7 @@ TEST_F(PngSweep, MoveKeepsTheBytesAndNumbersPngsApart) {
 struct StayCase {
     const char* name;
     bool moving;
-    const char* stayed;  // as reported
+    const char* stayed;  // as reported, in UTF-8
     // Makes the bad entry; may hand back a handle that it keeps open.
     std::function<HANDLE(TempDir& game)> make;
     StayCause cause;
@@ -266,9 +269,10 @@ std::string BitmapDeclaring(uint32_t width, uint32_t height) {
     return ToString(BuildBmp(fields));
 }
 
+// name: in UTF-8.
 HANDLE Write(TempDir& game, const std::string& name, const std::string& bytes) {
     if (name.find('\\') != std::string::npos) game.subfolder(name.substr(0, name.find('\\')));
-    game.write(name, bytes);
+    WriteWholeFile(game.file(WideFromUtf8(name)), bytes);
     return INVALID_HANDLE_VALUE;
 }
 
@@ -290,7 +294,8 @@ std::string GreyRowPng(uint32_t width) {
 HANDLE HeldForWriting(TempDir& game, const std::string& name, const std::string& bytes,
                       DWORD share = FILE_SHARE_READ) {
     Write(game, name, bytes);
-    return CreateFileA(game.file(name).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(game.file(WideFromUtf8(name)).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 class StayedScreenshotTest : public testing::TestWithParam<StayCase> {};
@@ -299,9 +304,10 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     const StayCase& c = GetParam();
     TempDir game, target;
     HANDLE held = c.make(game);
+    const std::wstring stayed = game.file(WideFromUtf8(c.stayed));
     auto contents = [&] {
-        DWORD attributes = GetFileAttributesA(game.file(c.stayed).c_str());
-        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(game.file(c.stayed));
+        DWORD attributes = GetFileAttributesW(stayed.c_str());
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? std::string("a folder") : ReadWholeFile(stayed);
     };
     const std::string bad = contents();
     game.write("shot0009.bmp", ToString(BuildBmp24(Coloured(50))));
@@ -311,7 +317,7 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     std::vector<Screenshot> screenshots = ListScreenshots(game.path());
     ASSERT_EQ(screenshots.size(), 2u);
     // The bad one first, whatever the search's order.
-    if (screenshots[0].name == "shot0009.bmp" && screenshots[1].folder == game.path())
+    if (screenshots[0].name == L"shot0009.bmp" && screenshots[1].folder == game.path())
         std::swap(screenshots[0], screenshots[1]);
     {
         std::optional<ScarceAddressSpace> scarce;
@@ -325,7 +331,7 @@ TEST_P(StayedScreenshotTest, StaysWithItsCauseAndTheNextIsHandled) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, c.stayed);
+    EXPECT_EQ(Utf8(run.report.stayed[0].name), c.stayed);
     EXPECT_EQ(run.report.stayed[0].cause, c.cause);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_FALSE(run.report.stoppedEarly);
@@ -372,6 +378,17 @@ const StayCase kStayCases[] = {
          return INVALID_HANDLE_VALUE;
      },
      StayCause::Undeletable},
+    // Outside the code page: the ANSI calls would look for "?????.png" and
+    // "shot Lódz.bmp", find nothing, and count them as taken away.
+    {"NameOfNoCodePage", false, "Screenshots\\スクリーン.png",
+     [](TempDir& g) { return Write(g, "Screenshots\\スクリーン.png", "text"); }, StayCause::NotAPicture},
+    {"ReadOnlyNameOutsideTheCodePage", true, "shot Łódź.bmp",
+     [](TempDir& g) {
+         Write(g, "shot Łódź.bmp", ToString(BuildBmp24(Coloured(1))));
+         SetFileAttributesW(g.file(L"shot Łódź.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+         return INVALID_HANDLE_VALUE;
+     },
+     StayCause::Undeletable},
     {"FolderOfAShotName", true, "shot0001.bmp",
      [](TempDir& g) {
          g.subfolder("shot0001.bmp");
@@ -402,7 +419,7 @@ TEST(SweepFiles, LargeScreenshotAfterALargeOneConverts) {
     TempDir game, target;
     game.write("shot0001.bmp", ToString(BuildBmp24(Black(1200, 1000))));
     game.write("shot0002.bmp", ToString(BuildBmp24(Black(1300, 1000))));
-    const std::vector<Screenshot> screenshots = {{game.path(), "shot0001.bmp"}, {game.path(), "shot0002.bmp"}};
+    const std::vector<Screenshot> screenshots = {{game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
     SweepRun run;
     {
         ScarceAddressSpace scarce(BlockFitting(1300 * 1000 * 3));
@@ -428,7 +445,7 @@ TEST(SweepFiles, PngWhoseOutputWouldNotFitStays) {
     ConvertScreenshots(ListScreenshots(game), std::nullopt, 75, run);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, "Screenshots\\a.png");
+    EXPECT_EQ(run.report.stayed[0].name, L"Screenshots\\a.png");
     EXPECT_EQ(run.report.stayed[0].cause, StayCause::OutputPathTooLong);
     EXPECT_EQ(run.report.done, 1);
     EXPECT_EQ(SortedNames(game), (std::vector<std::string>{"Screenshots", "shot1.jpg"}));
@@ -512,10 +529,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HolderCase{"AttributesOnlyMove", true, FILE_READ_ATTRIBUTES, kShareAll, true}),
     [](const testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
 
-BY_HANDLE_FILE_INFORMATION InformationOf(const std::string& path) {
+BY_HANDLE_FILE_INFORMATION InformationOf(const std::wstring& path) {
     BY_HANDLE_FILE_INFORMATION information{};
-    ScopedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << path;
+    ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(file && GetFileInformationByHandle(file.get(), &information)) << Utf8(path);
     return information;
 }
 
@@ -526,7 +543,7 @@ TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
     const std::string picture = ToString(BuildBmp24(Coloured(70)));
     game.write("shot0000.bmp", picture);
     target.write("shot1.bmp", "the player's");
-    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file("shot0000.bmp"));
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(game.file(L"shot0000.bmp"));
     SweepRun run;
 
     MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
@@ -536,7 +553,7 @@ TEST(SweepFiles, MoveOnOneVolumeRenamesTheFileItself) {
     ASSERT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.bmp", "shot2.bmp"}));
     EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), "the player's");
     EXPECT_EQ(ReadWholeFile(target.file("shot2.bmp")), picture);
-    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file("shot2.bmp"));
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(target.file(L"shot2.bmp"));
     EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
     EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
     EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
@@ -563,7 +580,7 @@ TEST(SweepFiles, NamesTakenAheadSinceTheScanCostOneScan) {
             written = true;
             return true;
         };
-        const std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
 
         if (moving) {
             EXPECT_NO_THROW(MoveScreenshots(screenshots, target.path(), run));
@@ -588,42 +605,45 @@ TEST(SweepFiles, ScreenshotReleasedDuringTheWaitIsHandled) {
         TempDir game, target;
         HANDLE held = HeldForWriting(game, "Screenshots\\Shot0001.png", SmallPng());
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        std::thread writer([&] {
-            Sleep(700);
-            CloseHandle(held);
-        });
         SweepRun run;
-        int calls = 0;
-        run.keepGoing = [&] { return ++calls > 0; };
+        // Asked between its tries, the sweep is waiting: the writer lets go.
+        run.keepGoing = [&] {
+            if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+            return true;
+        };
         if (moving) {
             MoveScreenshots(ListScreenshots(game.path()), target.path(), run);
         } else {
             ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
         }
-        writer.join();
+        const bool answered = held == INVALID_HANDLE_VALUE;
+        if (!answered) CloseHandle(held);
+        EXPECT_TRUE(answered) << "the sweep did not answer while it waited " << moving;
         EXPECT_EQ(run.report.done, 1) << moving;
         EXPECT_TRUE(run.report.stayed.empty()) << moving;
-        EXPECT_GT(calls, 0) << "the sweep answers while it waits";
         EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{moving ? "shot1.png" : "shot1.jpg"});
     }
 }
 
-// One wait for the whole sweep: two held screenshots together wait no longer
-// than the sweep's budget, then both stay.
+// One wait for the whole sweep: six held screenshots together wait the
+// sweep's budget, then all stay. A budget for each would wait six budgets;
+// the bound of three leaves a loaded machine two for its own slowness.
 TEST(SweepFiles, WaitForWritersIsOneBudgetForTheSweep) {
-    TempDir game, target;
-    HANDLE first = HeldForWriting(game, "Screenshots\\a.png", SmallPng());
-    HANDLE second = HeldForWriting(game, "Screenshots\\b.png", SmallPng());
+    constexpr int kHeld = 6;
+    TempDir game;
+    std::vector<HANDLE> held;
+    for (int i = 0; i < kHeld; ++i)
+        held.push_back(HeldForWriting(game, "Screenshots\\" + std::string(1, char('a' + i)) + ".png", SmallPng()));
     SweepRun run;
     auto start = std::chrono::steady_clock::now();
     ConvertScreenshots(ListScreenshots(game.path()), std::nullopt, 75, run);
     auto waited = std::chrono::steady_clock::now() - start;
-    CloseHandle(first);
-    CloseHandle(second);
+    for (HANDLE handle : held) CloseHandle(handle);
 
-    ASSERT_EQ(run.report.stayed.size(), 2u);
+    ASSERT_EQ(run.report.stayed.size(), static_cast<size_t>(kHeld));
     for (const StayedScreenshot& stayed : run.report.stayed) EXPECT_EQ(stayed.cause, StayCause::StillBeingWritten);
-    EXPECT_LT(waited, kWriterWait * 3 / 2);
+    EXPECT_GE(waited, kWriterWait);
+    EXPECT_LT(waited, kWriterWait * 3);
 }
 
 // Told to stop while it waits, the sweep leaves the held screenshot and the
@@ -634,7 +654,7 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
     game.write("shot0001.bmp", ToString(BuildBmp24(Coloured(2))));
     SweepRun run;
     run.keepGoing = [] { return false; };
-    std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+    std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
     ConvertScreenshots(screenshots, target.path(), 75, run);
     CloseHandle(held);
 
@@ -649,23 +669,23 @@ TEST(SweepFiles, StopDuringTheWaitTouchesNothingMore) {
 
 enum class CopyFault { SourceTakenAwayMeanwhile, OutputSide };
 CopyFault copyFault;
-std::string failingSource, takenTo, sourceFolder;
-decltype(&CopyFileA) realCopy;
-decltype(&MoveFileExA) realMove;
+std::wstring failingSource, takenTo, sourceFolder;
+decltype(&CopyFileW) realCopy;
+decltype(&MoveFileExW) realMove;
 
 // The target on another volume: a source is copied, not renamed.
-BOOL WINAPI RenameAcrossVolumes(LPCSTR source, LPCSTR renamed, DWORD flags) {
-    if (std::string(source).starts_with(sourceFolder + "\\")) {
+BOOL WINAPI RenameAcrossVolumes(LPCWSTR source, LPCWSTR renamed, DWORD flags) {
+    if (std::wstring(source).starts_with(sourceFolder + L"\\")) {
         SetLastError(ERROR_NOT_SAME_DEVICE);
         return FALSE;
     }
     return realMove(source, renamed, flags);
 }
 
-BOOL WINAPI FailingCopy(LPCSTR source, LPCSTR copy, BOOL failIfExists) {
+BOOL WINAPI FailingCopy(LPCWSTR source, LPCWSTR copy, BOOL failIfExists) {
     if (failingSource != source) return realCopy(source, copy, failIfExists);
     // Another program moves it away: the sweep's own handle shares deleting.
-    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileA(source, takenTo.c_str());
+    if (copyFault == CopyFault::SourceTakenAwayMeanwhile) MoveFileW(source, takenTo.c_str());
     SetLastError(copyFault == CopyFault::OutputSide ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return FALSE;
 }
@@ -682,16 +702,16 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         game.write("shot0000.bmp", ToString(BuildBmp24(Coloured(1))));
         game.write("shot0001.bmp", later);
         copyFault = fault;
-        failingSource = game.file("shot0000.bmp");
-        takenTo = game.subfolder("elsewhere") + "\\shot0000.bmp";
-        sourceFolder = game.path();
-        ImportPatch patch("kernel32.dll", "CopyFileA", reinterpret_cast<const void*>(&FailingCopy));
-        ImportPatch acrossVolumes("kernel32.dll", "MoveFileExA", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+        failingSource = game.file(L"shot0000.bmp");
+        takenTo = WideFromAnsi(game.subfolder("elsewhere")) + L"\\shot0000.bmp";
+        sourceFolder = WideFromAnsi(game.path());
+        ImportPatch patch("kernel32.dll", "CopyFileW", reinterpret_cast<const void*>(&FailingCopy));
+        ImportPatch acrossVolumes("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
         ASSERT_TRUE(patch.Applied() && acrossVolumes.Applied());
-        realCopy = reinterpret_cast<decltype(&CopyFileA)>(patch.Original());
-        realMove = reinterpret_cast<decltype(&MoveFileExA)>(acrossVolumes.Original());
+        realCopy = reinterpret_cast<decltype(&CopyFileW)>(patch.Original());
+        realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes.Original());
         SweepRun run;
-        std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
 
         if (outputSide) {
             EXPECT_THROW(MoveScreenshots(screenshots, target.path(), run), OutputFileError);
@@ -704,7 +724,9 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
         EXPECT_EQ(SortedNames(target.path()),
                   outputSide ? std::vector<std::string>{} : std::vector<std::string>{"shot1.bmp"});
         EXPECT_EQ(FileExists(game.file("shot0001.bmp")), outputSide) << "the next screenshot";
-        if (outputSide) EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        if (outputSide) {
+            EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), later);
+        }
     }
 }
 
@@ -715,10 +737,10 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
 // the widths in the order the sweep lists them.
 std::vector<uint32_t> WritePngsOfTheirOwnWidths(TempDir& game, int count) {
     game.subfolder("Screenshots");
-    std::map<std::string, uint32_t> widthOf;
+    std::map<std::wstring, uint32_t> widthOf;
     for (int i = 0; i < count; ++i) {
         const std::string name = "Shot000" + std::to_string(i) + ".png";
-        widthOf[name] = 10 + i;
+        widthOf[WideFromAnsi(name)] = 10 + i;
         game.write("Screenshots\\" + name, ToString(BuildPng(Black(10 + i, 6))));
     }
     std::vector<uint32_t> widths;
@@ -750,7 +772,7 @@ class WorkersStayTest : public testing::TestWithParam<WorkerStayCase> {};
 TEST_P(WorkersStayTest, LeaveTheFailingOneAndConvertTheRestInOrder) {
     TempDir game, target;
     std::vector<uint32_t> widths = WritePngsOfTheirOwnWidths(game, 8);
-    const std::string failing = ListScreenshots(game.path())[3].name;
+    const std::string failing = AnsiFromWide(ListScreenshots(game.path())[3].name);
     HANDLE held = GetParam().make(game, "Screenshots\\" + failing);
     widths.erase(widths.begin() + 3);
     SweepRun run;
@@ -761,7 +783,7 @@ TEST_P(WorkersStayTest, LeaveTheFailingOneAndConvertTheRestInOrder) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
     ASSERT_EQ(run.report.stayed.size(), 1u);
-    EXPECT_EQ(run.report.stayed[0].name, "Screenshots\\" + failing);
+    EXPECT_EQ(run.report.stayed[0].name, WideFromAnsi("Screenshots\\" + failing));
     EXPECT_EQ(run.report.stayed[0].cause, GetParam().cause);
     EXPECT_EQ(run.report.done, 7);
     EXPECT_EQ(OutputWidths(target.path()), widths);
@@ -789,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, WorkersStayTest, testing::ValuesIn(kWorkerStayC
 TEST(SweepFiles, HeldScreenshotIsConvertedInItsTurnOnceItsWriterLetsGo) {
     TempDir game, target;
     const std::vector<uint32_t> widths = WritePngsOfTheirOwnWidths(game, 8);
-    const std::string third = ListScreenshots(game.path())[2].name;
+    const std::string third = AnsiFromWide(ListScreenshots(game.path())[2].name);
     HANDLE held = HeldForWriting(game, "Screenshots\\" + third, ReadWholeFile(game.file("Screenshots\\" + third)));
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     SweepRun run;
@@ -837,8 +859,9 @@ TEST(SweepFiles, StopMidSweepLeavesTheRestAndNothingOfTheWorkAhead) {
     EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg", "shot3.jpg"}));
     std::vector<std::string> left;
     for (size_t i = 3; i < screenshots.size(); ++i) {
-        left.push_back(screenshots[i].name);
-        EXPECT_EQ(ReadWholeFile(game.file(screenshots[i].name)), sources[screenshots[i].name]);
+        const std::string name = AnsiFromWide(screenshots[i].name);
+        left.push_back(name);
+        EXPECT_EQ(ReadWholeFile(game.file(name)), sources[name]);
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(SortedNames(game.path()), left);
@@ -870,7 +893,7 @@ TEST(SweepFiles, StopIsTakenWhileAWorkerConvertsTheNext) {
         game.write("shot000" + std::to_string(i) + ".bmp", pictures.back());
     }
     const std::vector<Screenshot> screenshots = {
-        {game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}, {game.path(), "shot0002.bmp"}};
+        {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
     ScopedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     releaseHeldRead = release.get();
     heldRead = "\\shot0001.bmp";
@@ -911,11 +934,12 @@ void* MallocRefusedToWorkers(size_t bytes) {
 // workers take: tried again with them ended, it converts, in its place.
 TEST(SweepFiles, ScreenshotThatRanOutOfMemoryBesideTheWorkersConvertsWithNone) {
     TempDir game, target;
-    std::map<std::string, uint32_t> widthOf;
+    std::map<std::wstring, uint32_t> widthOf;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "shot000" + std::to_string(i) + ".bmp";
-        widthOf[name] = i % 2 == 0 ? 800 + i : 64 + i;
-        game.write(name, ToString(BuildBmp24(Black(widthOf[name], 600))));
+        const uint32_t width = i % 2 == 0 ? 800 + i : 64 + i;
+        widthOf[WideFromAnsi(name)] = width;
+        game.write(name, ToString(BuildBmp24(Black(width, 600))));
     }
     const std::vector<Screenshot> screenshots = ListScreenshots(game.path());
     std::vector<uint32_t> widths;
@@ -933,5 +957,122 @@ TEST(SweepFiles, ScreenshotThatRanOutOfMemoryBesideTheWorkersConvertsWithNone) {
     EXPECT_EQ(run.report.done, 6);
     EXPECT_EQ(OutputWidths(target.path()), widths);
 }
+// ---------------------------------------------------------------------------
+// Names outside the code page. Under Wine's default code page (1252, Western)
+// the ANSI search gives "Łódź 2024.png" as "Lódz 2024.png", a name that is
+// not there, and "Ālpha.png" as "Alpha.png", the other file beside it; a
+// Japanese or Cyrillic name comes as question marks.
+
+// A move on one volume is a rename; across volumes, a copy and a delete.
+enum class NameAction { ConvertInPlace, ConvertAndMove, Move, MoveAcrossVolumes };
+
+struct NameCase {
+    const char* name;
+    std::vector<std::wstring> bitmaps;  // in the game folder
+    std::vector<std::wstring> pngs;     // in its Screenshots folder
+};
+
+const NameCase kNameCases[] = {
+    {"OfTheCodePage", {L"shot0001 é.bmp"}, {L"Café.png"}},
+    {"BestFitMeetsAnotherFile", {L"shot0001 Ł.bmp", L"shot0001 L.bmp"}, {L"Ālpha.png", L"Alpha.png"}},
+    {"BestFitMeetsNone", {L"shotŁódź.bmp"}, {L"Łódź 2024.png"}},
+    {"OfNoCodePage", {L"shot スクリーン.bmp", L"shot Снимок.bmp"}, {L"スクリーンショット.png", L"Снимок экрана.png"}},
+};
+
+bool OutsideAscii(const std::wstring& name) {
+    return std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0x7F; });
+}
+
+class NameOutsideTheCodePage : public testing::TestWithParam<std::tuple<NameCase, NameAction>> {};
+
+// Each source is a picture of its own width: every output is told by it (a
+// moved one by its bytes, a renamed one by its file index too), so a
+// screenshot handled twice, or one handled in another's place, shows. The
+// names outside ASCII go first: a best-fit look-alike then comes before the
+// file it would be taken for.
+TEST_P(NameOutsideTheCodePage, EachIsConvertedOrMovedOnceWithItsSourceGone) {
+    const auto& [c, action] = GetParam();
+    const bool moving = action == NameAction::Move || action == NameAction::MoveAcrossVolumes;
+    TempDir game, target;
+    const std::string shots = game.subfolder("Screenshots");
+    struct Source {
+        std::wstring path;
+        std::string bytes;
+        uint32_t width;
+        std::string outputFolder;
+        BY_HANDLE_FILE_INFORMATION information;
+    };
+    std::vector<Source> sources;
+    auto add = [&](const std::string& folder, const std::wstring& name, bool png) {
+        const auto width = static_cast<uint32_t>(4 + sources.size());
+        const Bitmap picture = MakeBitmap(width, 2, [](uint32_t x, uint32_t) { return Rgb{uint8_t(x * 30), 60, 90}; });
+        const std::string bytes = ToString(png ? BuildPng(picture) : BuildBmp24(picture));
+        const std::wstring path = WideFromAnsi(folder) + L"\\" + name;
+        WriteWholeFile(path, bytes);
+        sources.push_back({path, bytes, width, action == NameAction::ConvertInPlace ? folder : target.path(),
+                           InformationOf(path)});
+    };
+    for (const std::wstring& name : c.bitmaps) add(game.path(), name, false);
+    for (const std::wstring& name : c.pngs) add(shots, name, true);
+    std::vector<Screenshot> screenshots = ListScreenshots(game.path());
+    std::stable_partition(screenshots.begin(), screenshots.end(),
+                          [](const Screenshot& shot) { return OutsideAscii(shot.name); });
+    SweepRun run;
+
+    if (moving) {
+        std::optional<ImportPatch> acrossVolumes;
+        if (action == NameAction::MoveAcrossVolumes) {
+            sourceFolder = WideFromAnsi(game.path());
+            acrossVolumes.emplace("kernel32.dll", "MoveFileExW", reinterpret_cast<const void*>(&RenameAcrossVolumes));
+            ASSERT_TRUE(acrossVolumes->Applied());
+            realMove = reinterpret_cast<decltype(&MoveFileExW)>(acrossVolumes->Original());
+        }
+        MoveScreenshots(screenshots, target.path(), run);
+    } else {
+        std::optional<std::string> targetFolder;
+        if (action == NameAction::ConvertAndMove) targetFolder = target.path();
+        ConvertScreenshots(screenshots, targetFolder, 75, run);
+    }
+
+    for (const StayedScreenshot& stayed : run.report.stayed) ADD_FAILURE() << "stayed: " << Utf8(stayed.name);
+    EXPECT_EQ(run.report.done, static_cast<int>(sources.size()));
+    for (const Source& source : sources) EXPECT_FALSE(FileExists(source.path)) << Utf8(source.path);
+    // Which source an output is; none: -1.
+    auto sourceOf = [&](const std::wstring& output) {
+        const std::string bytes = ReadWholeFile(output);
+        const BY_HANDLE_FILE_INFORMATION information = InformationOf(output);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const Source& source = sources[i];
+            bool sameFile = information.nFileIndexHigh == source.information.nFileIndexHigh &&
+                            information.nFileIndexLow == source.information.nFileIndexLow;
+            bool isItsOutput =
+                moving ? bytes == source.bytes && sameFile == (action == NameAction::Move)
+                       : bytes.size() > 2 && bytes[0] == '\xFF' && bytes[1] == '\xD8' &&
+                             DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width == source.width;
+            if (isItsOutput) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    for (const std::string& folder : {game.path(), shots, target.path()}) {
+        std::vector<int> expected, found;
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].outputFolder == folder) expected.push_back(static_cast<int>(i));
+        for (const std::wstring& name : SortedNames(WideFromAnsi(folder)))
+            if (name != L"Screenshots") found.push_back(sourceOf(WideFromAnsi(folder) + L"\\" + name));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << folder;
+    }
+}
+
+std::string NameCaseName(const testing::TestParamInfo<std::tuple<NameCase, NameAction>>& info) {
+    const char* actions[] = {"ConvertInPlace", "ConvertAndMove", "Move", "MoveAcrossVolumes"};
+    return std::string(std::get<0>(info.param).name) + actions[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameOutsideTheCodePage,
+                         testing::Combine(testing::ValuesIn(kNameCases),
+                                          testing::Values(NameAction::ConvertInPlace, NameAction::ConvertAndMove,
+                                                          NameAction::Move, NameAction::MoveAcrossVolumes)),
+                         NameCaseName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "sweep/SweepMessages.h"
 #include "tests/support/MessageTexts.h"
+#include "tests/support/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,18 @@ namespace {
 
 std::vector<StayedScreenshot> Stayed(int count, StayCause cause) {
     std::vector<StayedScreenshot> stayed;
-    for (int n = 0; n < count; ++n) stayed.push_back({"shot00" + std::to_string(10 + n) + ".bmp", cause});
+    for (int n = 0; n < count; ++n) stayed.push_back({L"shot00" + std::to_wstring(10 + n) + L".bmp", cause});
     return stayed;
 }
 
 const std::vector<StayedScreenshot> kEveryCause = {
-    {"shot0001.bmp", StayCause::NotAPicture},
-    {"shot0002.bmp", StayCause::TooLargeForJpeg},
-    {"Screenshots\\Shot0003.png", StayCause::StillBeingWritten},
-    {"shot0004.bmp", StayCause::Undeletable},
-    {"Screenshots\\Shot0005.png", StayCause::Unreadable},
-    {"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
-    {"shot0007.bmp", StayCause::OutOfMemory},
+    {L"shot0001.bmp", StayCause::NotAPicture},
+    {L"shot0002.bmp", StayCause::TooLargeForJpeg},
+    {L"Screenshots\\Shot0003.png", StayCause::StillBeingWritten},
+    {L"shot0004.bmp", StayCause::Undeletable},
+    {L"Screenshots\\Shot0005.png", StayCause::Unreadable},
+    {L"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
+    {L"shot0007.bmp", StayCause::OutOfMemory},
 };
 
 struct MessageCase {
@@ -34,7 +35,7 @@ struct MessageCase {
     bool stoppedEarly;
     bool outputFailed;
     const char* caption;  // null: no message
-    std::string text;
+    std::string text;  // in UTF-8
 };
 
 void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
@@ -59,6 +60,13 @@ const MessageCase kCases[] = {
      "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
      "shot0007.bmp (not enough memory for it now)\r"
      "The other 12 were converted."},
+    {"NamesOutsideTheCodePageAsTheyAre", SweepAction::MoveUnconverted,
+     {{L"Screenshots\\スクリーン.png", StayCause::StillBeingWritten}, {L"shot Ālpha.bmp", StayCause::Undeletable}}, 1,
+     false, false, kStayedCaption,
+     "2 screenshots could not be moved and stay where they are:\r"
+     "Screenshots\\スクリーン.png (still open in another program)\r"
+     "shot Ālpha.bmp (read-only or open in a viewer)\r"
+     "The other one was moved."},
     {"NoneMoved", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 0, false, false, kStayedCaption,
      "2 screenshots could not be moved and stay where they are:\r"
      "shot0010.bmp (read-only or open in a viewer)\r"
@@ -105,12 +113,12 @@ TEST_P(SweepEndMessageTest, SaysWhatHappened) {
     report.stoppedEarly = c.stoppedEarly;
     std::optional<SweepMessage> message = SweepEndMessage(c.action, report, c.outputFailed);
     if (!c.caption) {
-        EXPECT_FALSE(message) << message->text;
+        EXPECT_FALSE(message) << Utf8(message->text);
         return;
     }
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->caption, c.caption);
-    EXPECT_EQ(message->text, c.text);
+    EXPECT_EQ(Utf8(message->caption), c.caption);
+    EXPECT_EQ(Utf8(message->text), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SweepEndMessageTest, testing::ValuesIn(kCases),

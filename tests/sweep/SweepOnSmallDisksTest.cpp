@@ -4,7 +4,7 @@
 #include "sweep/SweepFiles.h"
 
 #include "base/ScopedWin.h"
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TempDir.h"
 
@@ -55,12 +55,13 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
         const std::string noise = Noise();
         game.write("shot0000.bmp", Small(1));
         game.write("shot0001.bmp", noise);
-        std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         std::vector<std::string> later;
         for (int i = 2; i < 8; ++i) {
+            const std::string name = "shot000" + std::to_string(i) + ".bmp";
             later.push_back(Small(static_cast<uint8_t>(i)));
-            screenshots.push_back({game.path(), "shot000" + std::to_string(i) + ".bmp"});
-            game.write(screenshots.back().name, later.back());
+            screenshots.push_back({game.path(), std::wstring(name.begin(), name.end())});
+            game.write(name, later.back());
         }
         SweepRun run;
         run.workers = c.workers;
@@ -77,7 +78,7 @@ TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
         EXPECT_EQ(SortedNames(full), std::vector<std::string>{output});
         EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), noise);
         for (size_t i = 0; i < later.size(); ++i)
-            EXPECT_EQ(ReadWholeFile(game.file(screenshots[i + 2].name)), later[i]) << screenshots[i + 2].name;
+            EXPECT_EQ(ReadWholeFile(game.file("shot000" + std::to_string(i + 2) + ".bmp")), later[i]) << i + 2;
         DeleteFileA((full + "\\" + output).c_str());
     }
 }
@@ -156,7 +157,7 @@ TEST(SweepOnSmallDisks, MoveOntoAnotherVolumeCopiesAndDeletes) {
         game.write("shot0000.bmp", first);
         game.write("shot0001.bmp", second);
         ScopedHandle holder = c.make(game.file("shot0000.bmp"));
-        const std::vector<Screenshot> screenshots = {{game.path(), "shot0000.bmp"}, {game.path(), "shot0001.bmp"}};
+        const std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
         SweepRun run;
 
         MoveScreenshots(screenshots, target, run);

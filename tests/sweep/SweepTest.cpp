@@ -12,6 +12,7 @@
 #include "tests/support/MessageTexts.h"
 #include "tests/support/ScreenshotFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Utf8Text.h"
 #include "tools/shots/Shots.h"
 
 #include <windows.h>
@@ -138,7 +139,7 @@ TEST_F(RunSweepTest, MoveIntoTheGameFolderItselfIsATargetFolderWarning) {
         request.targetFolder = spelling;
         SweepResult result = Sweep();
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->text, message);
+        EXPECT_EQ(Utf8(result.message->text), message);
         EXPECT_EQ(result.outcome, SweepOutcome::FolderInvalid);
         EXPECT_EQ(SortedNames(game.path()),
                   (std::vector<std::string>{"Screenshots", "UnrealTournament.exe", "shot0000.bmp"}));
@@ -280,8 +281,8 @@ TEST_P(UndeletableScreenshotTest, GetsNoOutputAndTheMessageAtEveryRun) {
         ASSERT_TRUE(result.message);
         // The other screenshot is handled at the first run.
         const std::string verb = c.action == SweepAction::MoveUnconverted ? "moved" : "converted";
-        EXPECT_EQ(result.message->caption, kStayedCaption);
-        EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r"
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r"
                                              "shot0000.bmp (read-only or open in a viewer)" +
                                                  (run == 0 ? "\rThe other one was " + verb + "." : ""));
         EXPECT_TRUE(EndedIdle());
@@ -367,8 +368,8 @@ TEST_P(SweepByActionTest, FailingScreenshotStaysAndTheSweepGoesOn) {
 
     ASSERT_TRUE(result.message);
     const std::string verb = GetParam() == SweepAction::MoveUnconverted ? "moved" : "converted";
-    EXPECT_EQ(result.message->caption, kStayedCaption);
-    EXPECT_EQ(result.message->text, "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" + order[1] +
                                              " (still open in another program)\rThe other 2 were " + verb + ".");
     EXPECT_TRUE(EndedIdle());
     EXPECT_EQ(result.outcome, SweepOutcome::Done);
@@ -395,8 +396,8 @@ TEST_F(RunSweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     game.write("shot0000.bmp", "this is no bitmap");
     SweepResult result = Sweep();
     ASSERT_TRUE(result.message);
-    EXPECT_EQ(result.message->caption, kStayedCaption);
-    EXPECT_EQ(result.message->text,
+    EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+    EXPECT_EQ(Utf8(result.message->text),
               "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
 }
@@ -413,8 +414,8 @@ TEST_F(RunSweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
 
     SweepResult result = Sweep();
     ASSERT_TRUE(result.message);
-    EXPECT_EQ(result.message->caption, "Warning");
-    EXPECT_EQ(result.message->text,
+    EXPECT_EQ(Utf8(result.message->caption), "Warning");
+    EXPECT_EQ(Utf8(result.message->text),
               std::string(kConversionMessage) +
                   "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
                   "shot0000.bmp (not a bitmap or PNG)");
@@ -684,9 +685,9 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
         SCOPED_TRACE("run " + std::to_string(run));
         SweepResult result = Sweep();
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->caption, kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
         // The good ones are handled at the first run.
-        EXPECT_EQ(result.message->text, stayedMessage + (run == 0 ? othersHandled : ""));
+        EXPECT_EQ(Utf8(result.message->text), stayedMessage + (run == 0 ? othersHandled : ""));
         EXPECT_TRUE(EndedIdle());
         EXPECT_EQ(result.outcome, SweepOutcome::Done);
 
@@ -768,7 +769,7 @@ TEST_P(LongFolderTest, HasRoomForTheLongestShotNameOrIsNotValid) {
 
     if (c.message) {
         ASSERT_TRUE(result.message);
-        EXPECT_EQ(result.message->text, c.message);
+        EXPECT_EQ(Utf8(result.message->text), c.message);
         EXPECT_EQ(ReadWholeFile(gameFolder + "\\shot0000.bmp"), picture);
         EXPECT_EQ(SortedNames(folder), c.longGameFolder ? (std::vector<std::string>{"UnrealTournament.exe", "shot0000.bmp"})
                                                     : std::vector<std::string>{});

@@ -98,7 +98,7 @@ TEST_P(ShellRestart, AddsTheIconAgainWithItsPictureOnlyWhileTheWindowIsHidden) {
             RestartTheShell();
             EXPECT_TRUE(WaitForTrayPicture(c.shownAfter)) << "not back while the box is open";
         });
-        Application->MessageBox("Wait", "Warning", MB_OK);
+        Application->MessageBox(L"Wait", L"Warning", MB_OK);
         break;
     }
     case Before::ShownByALeftClick:

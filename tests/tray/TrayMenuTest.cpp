@@ -4,6 +4,7 @@
 #include "tests/support/StartedQuillmere.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrayProbe.h"
+#include "tests/support/WaitLimit.h"
 #include "tools/shots/Shots.h"
 
 #include "base/ScopedWin.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr DWORD kWaitMs = 10000;
 
 BOOL CALLBACK FindOwnMenu(HWND window, LPARAM found) {
     DWORD process = 0;
@@ -98,12 +98,12 @@ MenuSeen WhileMenuOpens(const std::function<void()>& open, HMENU menu, const Men
     std::thread user([&] {
         DWORD start = GetTickCount();
         HWND window = nullptr;
-        while (!(window = OpenMenuWindow()) && GetTickCount() - start < kWaitMs) Sleep(20);
+        while (!(window = OpenMenuWindow()) && GetTickCount() - start < kWaitLimitMs) Sleep(20);
         if (!window) return;
         seen.opened = true;
         GetWindowRect(window, &seen.rect);
         act(window, menu);
-        while (IsWindow(window) && IsWindowVisible(window) && GetTickCount() - start < kWaitMs) Sleep(20);
+        while (IsWindow(window) && IsWindowVisible(window) && GetTickCount() - start < kWaitLimitMs) Sleep(20);
         seen.closed = !IsWindow(window) || !IsWindowVisible(window);
     });
     open();
@@ -225,7 +225,7 @@ TEST_F(InTray, ALeftClickWhileABoxIsOpenShowsTheWindowDisabledUntilTheBoxCloses)
         shown = form->Visible();
         enabledWhileOpen = IsWindowEnabled(form->Handle()) != FALSE;
     });
-    Application->MessageBox("Wait", "Warning", MB_OK | MB_ICONWARNING);
+    Application->MessageBox(L"Wait", L"Warning", MB_OK | MB_ICONWARNING);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(enabledWhileOpen) << "the window took input while the box was open";
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -362,7 +362,9 @@ TEST_F(VisitVelbrook, OpensTheMakersPageAndChangesNothingElse) {
     ASSERT_TRUE(RightClickIcon(ChooseWithKeys(1)).opened);
     ExpectStillInTray();
 
-    ASSERT_TRUE(PumpUntil([&] { return FileExists(output()); })) << "the address was not opened";
+    // The recorder renames its file into place, and the rename's handle,
+    // open for deleting, refuses readers a moment after the name is there.
+    ASSERT_TRUE(PumpUntil([&] { return std::ifstream(output()).good(); })) << "the address was not opened";
     EXPECT_EQ(ReadWholeFile(output()), "http://www.velbrook.example\n" + std::to_string(SW_SHOWNORMAL) + "\n");
     ExpectStillInTray();
 }

@@ -4,6 +4,7 @@
 // does to the files is its own suite's (tests/sweep/SweepTest.cpp); here is
 // what the form does around it: the tray, the timer, the window and the boxes.
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "tests/support/DialogWatcher.h"
 #include "tests/support/FormInProcess.h"
@@ -356,6 +357,24 @@ const SweepRunCase kSweepRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, SweepRunTest, testing::ValuesIn(kSweepRuns), RowName<SweepRunCase>);
+
+// The box names a screenshot that stays by its own characters, also those
+// outside the code page: the best-fit "shot Alpha.bmp" would be the file
+// beside it, which was converted.
+TEST_F(GameWatchTest, ScreenshotThatStaysIsNamedByItsOwnCharacters) {
+    WriteWholeFile(game.file(L"shot Ālpha.bmp"), "this is no bitmap");
+    game.write("shot Alpha.bmp", ScreenshotBmp(200, 30, 30));
+    DialogWatcher watcher;
+    PlayAndQuit();
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], kStayedCaption,
+                             "1 screenshot could not be converted and stays where it is:\r"
+                             "shot Ālpha.bmp (not a bitmap or PNG)\rThe other one was converted.",
+                             DialogIcon::Information, {IDOK}));
+    EXPECT_EQ(ReadWholeFile(game.file(L"shot Ālpha.bmp")), "this is no bitmap");
+    EXPECT_EQ(SortedNames(WideFromAnsi(game.path())),
+              (std::vector<std::wstring>{L"UnrealTournament.exe", L"shot Ālpha.bmp", L"shot1.jpg"}));
+}
 
 // Nothing to do: the tray is not touched, no box comes, the watch goes on.
 struct NoSweepCase {

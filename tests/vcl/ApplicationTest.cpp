@@ -15,7 +15,7 @@ using ApplicationTest = TestFormFixture;
 
 TEST_F(ApplicationTest, MessageBoxIsOwnedByTheApplicationAndModalToTheForms) {
     DialogWatcher watcher({IDNO});
-    EXPECT_EQ(Application->MessageBox("Question?", "Warning", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(Application->MessageBox(L"Question?", L"Warning", MB_YESNO | MB_ICONQUESTION), IDNO);
 
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     const DialogRecord& box = watcher.dialogs()[0];
@@ -26,9 +26,18 @@ TEST_F(ApplicationTest, MessageBoxIsOwnedByTheApplicationAndModalToTheForms) {
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
 }
 
+// A name that the A call would show in its best-fit form ("Alpha.png" for
+// "Ālpha.png") would be another file's.
+TEST_F(ApplicationTest, MessageBoxShowsCharactersOutsideTheCodePage) {
+    DialogWatcher watcher;
+    Application->MessageBox(L"Ālpha.png\rスクリーン.png", L"Warning", MB_OK);
+    ASSERT_EQ(watcher.dialogs().size(), 1u);
+    EXPECT_EQ(watcher.dialogs()[0].text, "Ālpha.png\rスクリーン.png");
+}
+
 struct ExceptionCase {
     const char* message;
-    const char* shown;
+    const char* shown;  // in UTF-8, as the box shows it
 };
 
 class ShowExceptionTest : public ApplicationTest, public testing::WithParamInterface<ExceptionCase> {};
@@ -42,7 +51,10 @@ TEST_P(ShowExceptionTest, ShowsTheMessageWithAFullStopUnderTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, ShowExceptionTest,
                          testing::Values(ExceptionCase{"Unable to write to C:\\q.ini", "Unable to write to C:\\q.ini."},
-                                         ExceptionCase{"Already ends.", "Already ends."}));
+                                         ExceptionCase{"Already ends.", "Already ends."},
+                                         // An error's text is in the code page (1252 under Wine).
+                                         ExceptionCase{"Unable to write to C:\\Caf\xE9 \x80\\q.ini",
+                                                       "Unable to write to C:\\Café €\\q.ini."}));
 
 struct ThrownCase {
     const char* name;
@@ -279,7 +291,7 @@ TEST_F(ApplicationTest, AFormShownWhileABoxIsOpenStaysDisabledUntilItCloses) {
         shown = form->Visible();
         enabledWhileOpen = IsWindowEnabled(form->Handle()) != FALSE;
     });
-    Application->MessageBox("Wait", "Warning", MB_OK);
+    Application->MessageBox(L"Wait", L"Warning", MB_OK);
     ASSERT_TRUE(shown);
     EXPECT_FALSE(enabledWhileOpen);
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -292,7 +304,7 @@ TEST_F(ApplicationTest, MessagesPostedWhileABoxIsOpenRunInsideIt) {
     DialogWatcher watcher({}, [&](const DialogRecord&) {
         PostMessageA(timer.Handle(), WM_TIMER, TTimer::kTimerId, 0);
     });
-    Application->MessageBox("Wait", "Warning", MB_OK);
+    Application->MessageBox(L"Wait", L"Warning", MB_OK);
     EXPECT_EQ(boxOpenAtTick, std::vector<bool>{true});
 }
 

@@ -22,7 +22,8 @@
 //                 closed, as the patch's background writer can do.
 //   --run-ms N    ends by itself after N milliseconds.
 //
-// Files come first, then the game's viewport window (class
+// Each folder's taken names are read once, as the program starts. The files
+// come first, then the game's viewport window (class
 // "UnrealTournamentUnrealWWindowsViewportWindow") is shown without taking
 // the focus: once the window is there, every file is in place (the held one
 // in part). The program runs until its window gets WM_CLOSE or the --run-ms
@@ -119,17 +120,56 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// The game takes the lowest free number, so a gap left by a deleted shot is
-// filled before the numbers go on.
-std::string NextShotPath(const std::string& folder, const char* nameFormat) {
-    for (int number = 0; number <= 9999; ++number) {
-        char name[16];
-        std::snprintf(name, sizeof(name), nameFormat, number);
-        std::string path = folder + "\\" + name;
-        if (!Exists(path)) return path;
+// The shot names taken in one folder, read with one look at it: trying each
+// name in turn would cost one existence check per taken name for every shot,
+// over a million for a backlog of 1,500.
+class ShotNames {
+public:
+    // Names of the form prefix, four digits, extension: "shot0000.bmp".
+    ShotNames(const std::string& folder, const std::string& prefix, const std::string& extension)
+        : folder_(folder), prefix_(prefix), extension_(extension), taken_(kNames, false) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*" + extension).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            int number = NumberOf(found.cFileName);
+            if (number >= 0) taken_[number] = true;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
     }
-    throw std::runtime_error("all 10000 shot names are taken in " + folder);
-}
+
+    // The game takes the lowest free number, so a gap left by a deleted shot
+    // is filled before the numbers go on.
+    std::string TakeNext() {
+        for (; next_ < kNames; ++next_) {
+            if (taken_[next_]) continue;
+            taken_[next_] = true;
+            char digits[8];
+            std::snprintf(digits, sizeof(digits), "%04d", next_);
+            return folder_ + "\\" + prefix_ + digits + extension_;
+        }
+        throw std::runtime_error("all 10000 shot names are taken in " + folder_);
+    }
+
+private:
+    static constexpr int kNames = 10000;
+
+    // The number of a name of this form in any case, as the file system
+    // matches names; -1 for any other name.
+    int NumberOf(const std::string& name) const {
+        if (name.size() != prefix_.size() + 4 + extension_.size() ||
+            lstrcmpiA(name.substr(0, prefix_.size()).c_str(), prefix_.c_str()) != 0 ||
+            lstrcmpiA(name.substr(prefix_.size() + 4).c_str(), extension_.c_str()) != 0)
+            return -1;
+        const std::string digits = name.substr(prefix_.size(), 4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::atoi(digits.c_str());
+    }
+
+    std::string folder_, prefix_, extension_;
+    std::vector<bool> taken_;
+    int next_ = 0;
+};
 
 // A shot still being written: its first half is on the disk, the rest comes
 // at Finish. Readers may open it meanwhile, writers and deleters may not.
@@ -166,13 +206,14 @@ std::unique_ptr<HeldShot> PrepareSystemFolder(const Options& options) {
         if (!Exists(exe)) WriteFile(exe, {});
     }
     const std::string pngFolder = options.systemFolder + "\\Screenshots";
+    ShotNames bitmapNames(options.systemFolder, "shot", ".bmp");
+    ShotNames pngNames(pngFolder, "Shot", ".png");
     unsigned seed = 0;
     for (const ShotSize& size : options.shots) {
         shots::Picture picture = shots::MakeShot(size.width, size.height, seed++);
         if (size.png && !Exists(pngFolder) && !CreateDirectoryA(pngFolder.c_str(), nullptr))
             throw std::runtime_error("cannot create " + pngFolder);
-        std::string path = size.png ? NextShotPath(pngFolder, "Shot%04d.png")
-                                    : NextShotPath(options.systemFolder, "shot%04d.bmp");
+        std::string path = (size.png ? pngNames : bitmapNames).TakeNext();
         std::string bytes = size.png ? shots::PngFile(picture) : shots::BmpFile(picture);
         if (options.holdLastMs >= 0 && &size == &options.shots.back())
             return std::make_unique<HeldShot>(path, std::move(bytes));

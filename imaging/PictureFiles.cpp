@@ -1,5 +1,6 @@
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "imaging/BitmapDecoder.h"
 #include "imaging/ByteSource.h"
@@ -36,17 +37,17 @@ private:
     uint64_t remaining_;
 };
 
-ScopedHandle OpenForReading(const std::string& path) {
-    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+ScopedHandle OpenForReading(const std::wstring& path) {
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file) return file;
-    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + path);
-    throw FileReadError("Cannot open file " + path);
+    if (GetLastError() == ERROR_SHARING_VIOLATION) throw FileInUseError("Cannot open file " + AnsiFromWide(path));
+    throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
 using Decoder = void (*)(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized);
 
-const Bitmap& ReadPictureFile(const std::string& path, ConversionBuffers& buffers, const PictureSizeHook& sized,
+const Bitmap& ReadPictureFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized,
                               Decoder decode) {
     ScopedHandle file = OpenForReading(path);
     LARGE_INTEGER size;
@@ -58,11 +59,11 @@ const Bitmap& ReadPictureFile(const std::string& path, ConversionBuffers& buffer
 
 }  // namespace
 
-const Bitmap& ReadBitmapFile(const std::string& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
+const Bitmap& ReadBitmapFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
     return ReadPictureFile(path, buffers, sized, DecodeBitmap);
 }
 
-const Bitmap& ReadPngFile(const std::string& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
+const Bitmap& ReadPngFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
     return ReadPictureFile(path, buffers, sized, DecodePng);
 }
 

@@ -1,5 +1,6 @@
-#include "imaging/BitmapFile.h"
+#include "imaging/PictureFiles.h"
 
+#include "base/AnsiText.h"
 #include "base/ScopedWin.h"
 #include "imaging/JpegEncoder.h"
 #include "tests/support/BitmapFixtures.h"
@@ -58,6 +59,19 @@ TEST(ReadBitmapFileTest, ReadsEveryFormat) {
         EXPECT_EQ(bitmap.height, fixture.picture.height);
         EXPECT_EQ(bitmap.pixels, fixture.picture.pixels);
     }
+}
+
+// Under the Western code page the A calls would open the best-fit
+// "Lódz.bmp" for "Łódź.bmp": another file, or none.
+TEST(ReadBitmapFileTest, ReadsANameOutsideTheCodePage) {
+    TempDir dir;
+    const Bitmap picture = MakeBitmap(3, 2, [](uint32_t x, uint32_t y) { return Rgb{uint8_t(x * 80), uint8_t(y), 9}; });
+    WriteWholeFile(dir.file(L"Łódź.bmp"), ToString(BuildBmp24(picture)));
+    WriteWholeFile(dir.file(L"Lódz.bmp"), ToString(BuildBmp24(MakeBitmap(1, 1, {Rgb{}}))));
+    WriteWholeFile(dir.file(L"スクリーン.png"), ToString(BuildPng(picture)));
+    ConversionBuffers buffers;
+    EXPECT_EQ(ReadBitmapFile(dir.file(L"Łódź.bmp"), buffers).pixels, picture.pixels);
+    EXPECT_EQ(ReadPngFile(dir.file(L"スクリーン.png"), buffers).pixels, picture.pixels);
 }
 
 TEST(ReadBitmapFileTest, ZeroByteFileIsTheEmptyPicture) {
@@ -137,9 +151,9 @@ TEST(ReadPngFileTest, ReusesTheBuffersOfEarlierPictures) {
     dir.write("Shot0002.png", ToString(BuildPng(large)));
     dir.write("Shot0003.png", ToString(fixtures.back().bytes));
     ConversionBuffers buffers;
-    EXPECT_EQ(ReadBitmapFile(dir.file("shot0001.bmp"), buffers).pixels, bitmap.picture.pixels);
-    EXPECT_EQ(ReadPngFile(dir.file("Shot0002.png"), buffers).pixels, large.pixels);
-    const Bitmap& last = ReadPngFile(dir.file("Shot0003.png"), buffers);
+    EXPECT_EQ(ReadBitmapFile(dir.file(L"shot0001.bmp"), buffers).pixels, bitmap.picture.pixels);
+    EXPECT_EQ(ReadPngFile(dir.file(L"Shot0002.png"), buffers).pixels, large.pixels);
+    const Bitmap& last = ReadPngFile(dir.file(L"Shot0003.png"), buffers);
     EXPECT_EQ(&last, &buffers.picture);
     EXPECT_EQ(last.width, fixtures.back().picture.width);
     EXPECT_EQ(last.pixels, fixtures.back().picture.pixels);
@@ -170,7 +184,7 @@ TEST(ReadBitmapFileTest, RowBufferThatCannotBeHadIsOutOfMemory) {
     dir.write("shot0001.bmp", ToString(BuildBmp24(Bitmap{800000, 2, std::vector<uint8_t>(800000 * 2 * 3)})));
     ConversionBuffers buffers;
     ScarceAddressSpace scarce(BlockFitting(800000 * 2 * 3));
-    EXPECT_THROW(ReadBitmapFile(dir.file("shot0001.bmp"), buffers), OutOfMemoryError);
+    EXPECT_THROW(ReadBitmapFile(dir.file(L"shot0001.bmp"), buffers), OutOfMemoryError);
 }
 
 // Unlike a 0-byte bitmap, a 0-byte PNG is no picture.
@@ -343,7 +357,7 @@ TEST(ConvertScreenshotTest, ReusedBuffersGiveTheFilesOfFreshOnes) {
         dir.write(source, ToString(sources[i]));
         const std::string reused = dir.file("reused" + std::to_string(i) + ".jpg");
         const std::string fresh = dir.file("fresh" + std::to_string(i) + ".jpg");
-        WriteJpegFile(ReadBitmapFile(dir.file(source), buffers), reused, 75, buffers);
+        WriteJpegFile(ReadBitmapFile(WideFromAnsi(dir.file(source)), buffers), reused, 75, buffers);
         WriteJpegFile(ReadBitmapFile(dir.file(source)), fresh, 75);
         EXPECT_EQ(ReadWholeFile(reused), ReadWholeFile(fresh));
     }
