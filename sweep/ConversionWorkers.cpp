@@ -8,8 +8,8 @@
 
 ConversionWorkers::ConversionWorkers(size_t first, size_t count, unsigned workers, uint64_t budget,
                                      ScreenshotConversion convert)
-    : count_(count), budget_(budget), convert_(std::move(convert)), next_(first), turn_(first), decided_(count),
-      done_(count) {
+    : count_(count), budget_(budget), convert_(std::move(convert)), next_(first), taken_(first),
+      ahead_(size_t{2} * workers), turn_(first), decided_(count), done_(count) {
     workers_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         try {
@@ -49,6 +49,7 @@ std::optional<Converted> ConversionWorkers::Take(size_t index, const std::functi
     Converted converted = std::move(*done_[index]);
     done_[index].reset();
     held_ -= converted.jpeg.capacity();
+    taken_ = index + 1;
     lock.unlock();
     changed_.notify_all();
     return converted;
@@ -59,14 +60,15 @@ void ConversionWorkers::Work(Worker& worker) {
     for (;;) {
         size_t index = 0;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            // Held back by the sweep, which takes every screenshot before one
+            // that waits for memory: the way opens again before that one
+            // needs this worker's share.
+            changed_.wait(lock, [&] { return stopping_ || next_ == count_ || next_ < taken_ + ahead_; });
             if (stopping_) return;
             if (next_ == count_) {
                 // What it holds may be what a picture waits for.
-                held_ -= worker.held;
-                worker.held = 0;
-                Release(worker);
-                changed_.notify_all();
+                GiveBack(worker);
                 return;
             }
             index = next_++;
@@ -117,14 +119,18 @@ bool ConversionWorkers::WaitForMemory(Worker& worker, size_t index, uint64_t cos
             }
         }
         if (turnWaitsForMemory_ && worker.held > 0) {
-            Release(worker);
-            held_ -= worker.held;
-            worker.held = 0;
-            changed_.notify_all();
+            GiveBack(worker);
             continue;
         }
         changed_.wait(lock);
     }
+}
+
+void ConversionWorkers::GiveBack(Worker& worker) {
+    Release(worker);
+    held_ -= worker.held;
+    worker.held = 0;
+    changed_.notify_all();
 }
 
 void ConversionWorkers::Finish(Worker& worker, size_t index, Converted converted, bool alone) {

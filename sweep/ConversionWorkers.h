@@ -6,12 +6,16 @@
 // worker reads its source and writes nothing, so what it did ahead and was
 // not taken is memory only: it goes with this object, or with the process.
 //
+// The workers run at most twice their number of screenshots ahead of the one
+// the sweep takes next, so that the work dropped at a stop is little.
+//
 // The pictures in flight share one budget of memory (ConversionBudget.h),
 // given out in listing order as each picture's header tells its size. A
-// worker holds the cost of the picture its buffers were sized for; whoever
-// waits gives that back while the picture whose turn it is waits for memory,
-// so that a picture over the whole budget gets it all and converts alone,
-// after the ones before it, before any after it.
+// worker holds the cost of the picture its buffers were sized for, and a JPEG
+// not yet taken its bytes; a worker that waits gives its share back while the
+// picture whose turn it is waits for memory, so that a picture over the
+// whole budget gets it all and converts alone, after the ones before it have
+// been taken, before any after it.
 
 #include "imaging/PictureFiles.h"
 
@@ -73,6 +77,9 @@ private:
     bool WaitForMemory(Worker& worker, size_t index, uint64_t cost);
     void Finish(Worker& worker, size_t index, Converted converted, bool alone);
     void Decide(size_t index);
+    // Under mutex_: its buffers released and their share of the budget with
+    // them, for whoever waits.
+    void GiveBack(Worker& worker);
     static void Release(Worker& worker) { worker.buffers = ConversionBuffers(); }
 
     const size_t count_;
@@ -81,10 +88,13 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Under mutex_: the next screenshot a worker takes; the one whose memory
-    // is given next, after every one before it has had it or ended without
-    // it; what the workers and the JPEGs not yet taken hold of the budget.
+    // Under mutex_: the next screenshot a worker takes, and the next the
+    // sweep takes; the one whose memory is given next, after every one
+    // before it has had it or ended without it; what the workers and the
+    // JPEGs not yet taken hold of the budget.
     size_t next_ = 0;
+    size_t taken_ = 0;
+    size_t ahead_ = 0;
     size_t turn_ = 0;
     std::vector<bool> decided_;
     uint64_t held_ = 0;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -127,24 +129,56 @@ TEST(ConversionWorkers, PictureOverTheBudgetConvertsAloneInItsTurn) {
     const uint64_t smallCost = PictureCost(100, 100);
     const uint64_t budget = 3 * smallCost + smallCost / 2;
     ASSERT_GT(PictureCost(400, 400), budget);
-    Flight flight(budget, kLarge);
+    // Two workers also wait for the sweep to take, with their memory held.
+    for (unsigned count : {2u, 6u}) {
+        SCOPED_TRACE(std::to_string(count) + " workers");
+        Flight flight(budget, kLarge);
+        {
+            ConversionWorkers workers(0, kScreenshots, count, budget,
+                                      [&](size_t index, ConversionBuffers& buffers, const PictureSizeHook& sized) {
+                                          const uint32_t side = index == kLarge ? 400 : 100;
+                                          sized(side, side);
+                                          flight.Begin(index, PictureCost(side, side));
+                                          // Some work, so that the workers overlap.
+                                          buffers.picture.pixels.assign(size_t{side} * side * 3, 1);
+                                          flight.End(index);
+                                          return IndexAsJpeg(index, buffers);
+                                      });
+            for (size_t index = 0; index < kScreenshots; ++index)
+                ASSERT_TRUE(workers.Take(index, [] { return true; }));
+        }
+        EXPECT_TRUE(flight.largeBeganAlone());
+        EXPECT_EQ(flight.endedBeforeLarge(), (std::set<size_t>{0, 1, 2, 3, 4, 5, 6}));
+        EXPECT_FALSE(flight.smallBesideLarge());
+        EXPECT_FALSE(flight.overBudget());
+    }
+}
+
+// The sweep takes more time for each screenshot than a worker: the workers
+// run no more than twice their number ahead of it, so that what a stop drops
+// is little.
+TEST(ConversionWorkers, RunAtMostTwiceTheirNumberAhead) {
+    constexpr size_t kScreenshots = 60;
+    constexpr unsigned kWorkers = 3;
+    std::atomic<size_t> taken{0};
+    std::atomic<size_t> furthestAhead{0};
     {
-        ConversionWorkers workers(0, kScreenshots, 6, budget,
-                                  [&](size_t index, ConversionBuffers& buffers, const PictureSizeHook& sized) {
-                                      const uint32_t side = index == kLarge ? 400 : 100;
-                                      sized(side, side);
-                                      flight.Begin(index, PictureCost(side, side));
-                                      // Some work, so that the workers overlap.
-                                      buffers.picture.pixels.assign(size_t{side} * side * 3, 1);
-                                      flight.End(index);
+        ConversionWorkers workers(0, kScreenshots, kWorkers, kLargestConversionBudget,
+                                  [&](size_t index, ConversionBuffers& buffers, const PictureSizeHook&) {
+                                      const size_t ahead = index - std::min(index, taken.load());
+                                      if (ahead > furthestAhead) furthestAhead = ahead;
                                       return IndexAsJpeg(index, buffers);
                                   });
-        for (size_t index = 0; index < kScreenshots; ++index) ASSERT_TRUE(workers.Take(index, [] { return true; }));
+        std::vector<uint8_t> work;
+        for (size_t index = 0; index < kScreenshots; ++index) {
+            ASSERT_TRUE(workers.Take(index, [] { return true; }));
+            work.assign(size_t{4} << 20, static_cast<uint8_t>(index));
+            ++taken;
+        }
     }
-    EXPECT_TRUE(flight.largeBeganAlone());
-    EXPECT_EQ(flight.endedBeforeLarge(), (std::set<size_t>{0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(flight.smallBesideLarge());
-    EXPECT_FALSE(flight.overBudget());
+    // A worker may start the next one while the take before it still counts.
+    EXPECT_LE(furthestAhead, 2 * kWorkers);
+    EXPECT_GT(furthestAhead, 0u);
 }
 
 // The sweep is told to stop while a worker is still at the screenshot it
