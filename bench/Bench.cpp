@@ -4,6 +4,7 @@
 
 #include "bench/Backlog.h"
 #include "bench/Cjpeg.h"
+#include "bench/EveryCore.h"
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/PeakMemory.h"
@@ -560,8 +561,13 @@ int main(int argc, char** argv) {
         if (arguments.size() == 2 && arguments[0] == kCheckArgument) return HoldBlockAndRecordMemory(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kWritePngSourcesArgument) return WritePngSources(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kPngSourcesArgument) return RunBench(arguments[1]);
+        if (arguments.size() == 4 && arguments[0] == kBacklogSweepArgument)
+            return SweepBacklogAndRecord(arguments[1], arguments[2], arguments[3]);
+        if (arguments.size() == 2 && arguments[0] == kBacklogReportArgument) return ReportBacklog(arguments[1]);
         if (!arguments.empty()) {
-            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER]\n", stderr);
+            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER |\n"
+                       "  --backlog-sweep SET WORKERS WORK | --backlog-report RESULTS]\n",
+                       stderr);
             return 2;
         }
         return RunBench({});

@@ -29,8 +29,9 @@ enum class SweepStep { Lock, FolderChecks, Leftovers, Listing, Screenshots };
 
 // Each hook runs on the sweep's own thread, inside RunSweep.
 struct SweepHooks {
-    // After each screenshot, and while the sweep waits for a writer; false
-    // stops the sweep before the next screenshot.
+    // After each screenshot, and while the sweep waits for a writer or for
+    // the worker that converts the next; false stops the sweep before the
+    // next screenshot.
     std::function<bool()> keepGoing = [] { return true; };
     // Busy from the first screenshot on, with a tip that says what the sweep
     // does. Idle once the work has ended: after the last screenshot, and

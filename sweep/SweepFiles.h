@@ -7,7 +7,9 @@
 // stays where it is, with its cause in the report, and the sweep goes on; a
 // failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it
-// is opened (another program moved it) is skipped.
+// is opened (another program moved it) is skipped. Converting decodes and
+// encodes ahead on worker threads (ConversionWorkers.h); all of the file
+// work above is the sweep's own thread's, in listing order.
 
 #include "sweep/ShotNames.h"
 
@@ -55,9 +57,10 @@ unsigned OneWorkerPerCore();
 
 // One sweep, across its calls (the bitmaps, then the PNGs).
 struct SweepRun {
-    // Called after each screenshot (done, stayed or vanished) and while the
-    // sweep waits for a writer; false stops the sweep before the next
-    // screenshot. The form lets sent messages through in it.
+    // Called after each screenshot (done, stayed or vanished), and while the
+    // sweep waits for a writer or for the worker that converts the next
+    // (every kAnswerEvery, ConversionWorkers.h); false stops the sweep
+    // before the next screenshot. The form lets sent messages through in it.
     std::function<bool()> keepGoing = [] { return true; };
     SweepReport report;
     // How many screenshots a conversion decodes and encodes at once: 1 is
@@ -95,7 +98,9 @@ std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, con
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
-// held output) throw OutputFileError (imaging/PictureFiles.h).
+// held output) throw OutputFileError (imaging/PictureFiles.h); what workers
+// converted ahead is dropped. With run.workers above 1 the workers are
+// ended, whatever the end, before it returns.
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 
