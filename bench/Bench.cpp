@@ -64,6 +64,7 @@ constexpr double kMemoryPixelFactor = 1.3;
 constexpr uint64_t kMemorySlack = uint64_t{8} << 20;
 // Per screenshot, the larger backlog against the smaller.
 constexpr double kBacklogTarget = 1.5;
+constexpr char kBacklogOnlyArgument[] = "--backlog";
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -271,7 +272,7 @@ void MeasureSweeps(const TempDir& work, Results& results) {
     const std::string gameFolder = work.subfolder("game");
     WriteWholeFile(gameFolder + "\\UnrealTournament.exe", {});
     const std::string targetFolder = work.subfolder("shots");
-    SweepDriver driver(gameFolder, targetFolder);
+    SweepDriver driver(SweepAction::ConvertAndMove, gameFolder, targetFolder);
     uint32_t existing = 0;
     auto growTo = [&](uint32_t count) {
         CreateEmptyShots(targetFolder, existing + 1, count);
@@ -297,11 +298,13 @@ void MeasureSweeps(const TempDir& work, Results& results) {
 BacklogResult MeasureBacklog(const TempDir& work, const std::string& files) {
     const std::string bmpBytes = ReadWholeFile(MakeScreenshot(kBacklogSize, kBacklogSize, files).bmpPath);
     const std::string gameFolder = work.subfolder("backlog");
+    WriteWholeFile(gameFolder + "\\UnrealTournament.exe", {});
+    SweepDriver driver(SweepAction::ConvertInPlace, gameFolder, {});
     BacklogResult backlog;
     for (int round = 1; round <= kBacklogRounds; ++round) {
         for (size_t i = 0; i < kBacklogShots.size(); ++i) {
             Progress("backlog of %u, round %d of %d", kBacklogShots[i], round, kBacklogRounds);
-            backlog.perShot[i].push_back(BacklogMillisecondsPerShot(gameFolder, kBacklogShots[i], bmpBytes, kQuality));
+            backlog.perShot[i].push_back(BacklogMillisecondsPerShot(driver, gameFolder, kBacklogShots[i], bmpBytes));
         }
     }
     return backlog;
@@ -456,8 +459,17 @@ std::string BacklogReport(const Results& results) {
     return out;
 }
 
+std::string TargetHeading() { return Heading("Targets (ratios: the median of interleaved pairs, with their quartiles)"); }
+
+void AddBacklogTarget(TextTable& table, const BacklogResult& result) {
+    const PairedRatio backlog = result.Ratio();
+    table.AddRow({"backlog: per screenshot at " + Grouped(kBacklogShots[1]) + " / at " + Grouped(kBacklogShots[0]),
+                  std::to_string(kBacklogSize) + "x" + std::to_string(kBacklogSize), Ratio(backlog.median),
+                  Spread(backlog), Ratio(kBacklogTarget), Verdict(backlog.median <= kBacklogTarget)});
+}
+
 std::string TargetReport(const Results& results) {
-    std::string out = Heading("Targets (ratios: the median of interleaved pairs, with their quartiles)");
+    std::string out = TargetHeading();
     TextTable table({"target", "size", "measured", "spread", "limit", ""});
     for (const SizeResults& r : results.sizes) {
         for (size_t folder = 0; folder < kSweepFolderShots.size(); ++folder) {
@@ -467,10 +479,7 @@ std::string TargetReport(const Results& results) {
                           Ratio(ratio.median), Spread(ratio), Ratio(limit), Verdict(ratio.median <= limit)});
         }
     }
-    const PairedRatio backlog = results.backlog.Ratio();
-    table.AddRow({"backlog: per screenshot at " + Grouped(kBacklogShots[1]) + " / at " + Grouped(kBacklogShots[0]),
-                  std::to_string(kBacklogSize) + "x" + std::to_string(kBacklogSize), Ratio(backlog.median),
-                  Spread(backlog), Ratio(kBacklogTarget), Verdict(backlog.median <= kBacklogTarget)});
+    AddBacklogTarget(table, results.backlog);
     for (const SizeResults& r : results.sizes) {
         if (r.shot.width < kConversionTargetWidth) continue;
         const PairedRatio ratio = RatioOfPairs(r.conversion.conversionPerEncoder);
@@ -488,6 +497,26 @@ std::string TargetReport(const Results& results) {
     }
     out += table.Render();
     return out;
+}
+
+std::string BenchTitle() {
+    return "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " + WineVersion() +
+           "; quality " + std::to_string(kQuality) + " (compression 25), float DCT, baseline.\n";
+}
+
+// The backlog's rows alone, for a quick look at what a change does to a
+// long sweep.
+int RunBacklogOnly() {
+    TempDir work;
+    Results results;
+    results.backlog = MeasureBacklog(work, work.subfolder("files"));
+    std::string out = BenchTitle() + BacklogReport(results) + TargetHeading();
+    TextTable table({"target", "size", "measured", "spread", "limit", ""});
+    AddBacklogTarget(table, results.backlog);
+    out += table.Render();
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 // pngFolder: bench.sh's PNG files and ImageMagick's figures; empty for none.
@@ -535,9 +564,7 @@ int RunBench(const std::string& pngFolder) {
         pngMemory = MeasurePngMemory(pngFolder, work.path());
     }
 
-    std::string out = "Quillmere bench: libjpeg-turbo " QUILLMERE_STRINGIFY(LIBJPEG_TURBO_VERSION) ", " +
-                      WineVersion() + "; quality " + std::to_string(kQuality) +
-                      " (compression 25), float DCT, baseline.\n";
+    std::string out = BenchTitle();
     out += "Times in milliseconds. Encoder and conversion: the median of " + std::to_string(kConversionRounds) +
            " rounds, each the median of at least " + std::to_string(kRepetitions) +
            " runs\n(more for small pictures, about " + Fixed(kMeasureBudgetMs / 1000, 1) +
@@ -561,12 +588,13 @@ int main(int argc, char** argv) {
         if (arguments.size() == 2 && arguments[0] == kCheckArgument) return HoldBlockAndRecordMemory(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kWritePngSourcesArgument) return WritePngSources(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kPngSourcesArgument) return RunBench(arguments[1]);
-        if (arguments.size() == 4 && arguments[0] == kBacklogSweepArgument)
-            return SweepBacklogAndRecord(arguments[1], arguments[2], arguments[3]);
-        if (arguments.size() == 2 && arguments[0] == kBacklogReportArgument) return ReportBacklog(arguments[1]);
+        if (arguments.size() == 4 && arguments[0] == kEveryCoreSweepArgument)
+            return SweepOnEveryCoreAndRecord(arguments[1], arguments[2], arguments[3]);
+        if (arguments.size() == 2 && arguments[0] == kEveryCoreReportArgument) return ReportEveryCore(arguments[1]);
+        if (arguments.size() == 1 && arguments[0] == kBacklogOnlyArgument) return RunBacklogOnly();
         if (!arguments.empty()) {
-            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER |\n"
-                       "  --backlog-sweep SET WORKERS WORK | --backlog-report RESULTS]\n",
+            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER | --backlog |\n"
+                       "  --every-core-sweep SET WORKERS WORK | --every-core-report RESULTS]\n",
                        stderr);
             return 2;
         }

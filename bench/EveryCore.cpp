@@ -40,7 +40,7 @@ struct Run {
 
 }  // namespace
 
-int SweepBacklogAndRecord(const std::string& set, const std::string& workers, const std::string& work) {
+int SweepOnEveryCoreAndRecord(const std::string& set, const std::string& workers, const std::string& work) {
     const std::string game = work + "\\game";
     const std::string screenshots = game + "\\Screenshots";
     RemoveTree(game);
@@ -72,7 +72,7 @@ int SweepBacklogAndRecord(const std::string& set, const std::string& workers, co
     return 0;
 }
 
-int ReportBacklog(const std::string& resultsPath) {
+int ReportEveryCore(const std::string& resultsPath) {
     // By set, in the order the sets came, then by runner, run by run.
     std::vector<std::string> sets;
     std::map<std::string, std::map<std::string, std::vector<Run>>> runs;

@@ -8,17 +8,17 @@
 
 #include <string>
 
-inline constexpr char kBacklogSweepArgument[] = "--backlog-sweep";
-inline constexpr char kBacklogReportArgument[] = "--backlog-report";
+inline constexpr char kEveryCoreSweepArgument[] = "--every-core-sweep";
+inline constexpr char kEveryCoreReportArgument[] = "--every-core-report";
 
 // The child's side: the screenshots of the folder set copied into work's game
 // folder (bitmaps, and PNGs into its Screenshots folder), flushed, and swept
 // with that many workers, "per-core" for the program's own choice. Prints
 // "<milliseconds per screenshot> <peak working set above the start, bytes>
 // <workers>".
-int SweepBacklogAndRecord(const std::string& set, const std::string& workers, const std::string& work);
+int SweepOnEveryCoreAndRecord(const std::string& set, const std::string& workers, const std::string& work);
 
 // Prints table 9 from the lines that bench.sh gathered in resultsPath, one a
 // run: "<set> <runner> <milliseconds per screenshot> <peak bytes> [<workers>]",
 // the runner being 1, 2, 4, per-core, native or imagemagick.
-int ReportBacklog(const std::string& resultsPath);
+int ReportEveryCore(const std::string& resultsPath);

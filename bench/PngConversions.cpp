@@ -98,7 +98,7 @@ std::vector<PngSweep> MeasurePngSweeps(const std::string& folder, const std::str
     const std::string targetFolder = workFolder + "\\png-shots";
     for (const std::string& made : {gameFolder, screenshots, targetFolder}) CreateDirectoryA(made.c_str(), nullptr);
     WriteWholeFile(gameFolder + "\\UnrealTournament.exe", {});
-    SweepDriver driver(gameFolder, targetFolder);
+    SweepDriver driver(SweepAction::ConvertAndMove, gameFolder, targetFolder);
     std::vector<PngSweep> all;
     for (const PngSize& size : kPngSizes) {
         PngSweep sweep;

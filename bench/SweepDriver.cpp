@@ -36,7 +36,7 @@ ScopedWindow CreateGameWindow() {
 
 // The program looks for its settings beside its executable; the first-run
 // message is turned off there, and whatever file was there is put back.
-SweepDriver::SweepDriver(const std::string& gameFolder, const std::string& targetFolder) {
+SweepDriver::SweepDriver(SweepAction action, const std::string& gameFolder, const std::string& targetFolder) {
     std::string exe = ThisProgram();
     settingsPath_ = exe.substr(0, exe.find_last_of("\\:") + 1) + "quillmere.ini";
     if (FileExists(settingsPath_)) savedSettings_ = ReadWholeFile(settingsPath_);
@@ -51,13 +51,19 @@ SweepDriver::SweepDriver(const std::string& gameFolder, const std::string& targe
     Application->CreateForm(FrmQuillmere);
     if (!shownMessages.empty()) throw std::runtime_error("the program's start-up showed: " + shownMessages);
 
-    FrmQuillmere->RadButCopyConvertSreenshots.SetChecked(true);
+    TRadioButton& button = action == SweepAction::ConvertInPlace    ? FrmQuillmere->RadButConvertSreenshots
+                           : action == SweepAction::ConvertAndMove ? FrmQuillmere->RadButCopyConvertSreenshots
+                                                                   : FrmQuillmere->RadButCopySreenshots;
+    button.SetChecked(true);
     FrmQuillmere->EditUtSystemFolder.SetText(gameFolder);
     FrmQuillmere->EditCopyScreenshotsFolder.SetText(targetFolder);
     FrmQuillmere->TrackBarJpgCompression.SetPosition(kCompression);
+    // The sweep's changes of picture and tip reach the shell's tray for real.
+    FrmQuillmere->AddTrayIcon(FrmQuillmere->imgIconEnabled);
 }
 
 SweepDriver::~SweepDriver() {
+    FrmQuillmere->DeleteTrayIcon();
     Application->Terminate();
     Application->Run();
     if (savedSettings_) {

@@ -1,9 +1,10 @@
 #pragma once
 // The program's own sweep, driven as the program meets it: the options
 // window created by the application object as at start-up, its controls set
-// to convert and move, and its timer handler ticked while a window of the
-// game's class comes and goes.
+// to the action, its icon in the tray as while it watches, and its timer
+// handler ticked while a window of the game's class comes and goes.
 
+#include "sweep/SweepAction.h"
 #include "tests/support/ScopedTestWin.h"
 
 #include <optional>
@@ -11,7 +12,8 @@
 
 class SweepDriver {
 public:
-    SweepDriver(const std::string& gameFolder, const std::string& targetFolder);
+    // action: convert in place, convert and move, or move unconverted.
+    SweepDriver(SweepAction action, const std::string& gameFolder, const std::string& targetFolder);
     ~SweepDriver();
     SweepDriver(const SweepDriver&) = delete;
     SweepDriver& operator=(const SweepDriver&) = delete;

@@ -2,7 +2,9 @@
 # Installs what is missing, builds Quillmere with its benchmark, and runs the
 # benchmark under Wine on the current X display (a virtual one when there is
 # none). The tables go to stdout, the build's output and progress to stderr.
-#   scripts/bench.sh [--every-core]   --every-core: table 9 alone
+#   bash scripts/bench.sh [--backlog | --every-core]
+#   --backlog        only the backlog's rows (table 6), in a few minutes
+#   --every-core     only table 9, the backlog on every core
 #   QUILLMERE_BUILD  build folder (default: build/ in the checkout)
 source "$(dirname "$0")/common.sh"
 
@@ -17,6 +19,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 start_wine
 bench=$build/win/bench/QuillmereBench.exe
+if [ "${1:-}" = --backlog ]; then
+  exec wine "$bench" --backlog
+fi
 
 if [ "$every_core_alone" -eq 0 ]; then
   # The PNG rows: the bench writes its screenshots as bitmaps, Debian's
@@ -69,11 +74,11 @@ for round in 1 2 3 4 5; do
     set=$(basename "$set_folder")
     echo "bench: backlog of $set, round $round of 5" >&2
     for workers in 1 2 4 per-core; do
-      line=$(wine "$bench" --backlog-sweep "$(winepath -w "$set_folder")" "$workers" "$work" | tr -d '\r')
+      line=$(wine "$bench" --every-core-sweep "$(winepath -w "$set_folder")" "$workers" "$work" | tr -d '\r')
       echo "$set $workers $line" >>"$results"
     done
     echo "$set native $("$native" convert "$set_folder" "$backlog/work")" >>"$results"
     echo "$set imagemagick $("$native" imagemagick "$set_folder" "$backlog/work")" >>"$results"
   done
 done
-wine "$bench" --backlog-report "$(winepath -w "$results")"
+wine "$bench" --every-core-report "$(winepath -w "$results")"

@@ -85,7 +85,9 @@ LeftoverCheck CheckLeftover(const std::string& path) {
 // source. One that is complete is published like any output (if its source
 // is still there, that is the one duplicate a kill may leave); only one cut
 // short goes, and one that may be either stays as it is. A 0-byte one cannot
-// tell and goes: what it stood for is empty.
+// tell and goes: what it stood for is empty. Its name does not say whose it
+// was, so it is given no times: the rename keeps its own, which are its
+// screenshot's unless the kill came before they were set.
 void RecoverLeftovers(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::vector<std::string> leftovers;

@@ -4,6 +4,7 @@
 #include "sweep/Leftovers.h"
 #include "sweep/SweepLock.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,42 @@ std::vector<std::string> FoldersWrittenTo(const std::string& gameFolder, const s
     return folders;
 }
 
+// The busy tip with how far the sweep is: the screenshots of its report
+// (done or stayed) of all it listed. A sweep of thousands of small ones
+// passes several a millisecond, so the tip follows by time, not by count.
+class ProgressTip {
+public:
+    ProgressTip(const char* doing, size_t listed, const SweepHooks& hooks)
+        : doing_(doing), listed_(listed), hooks_(hooks) {}
+
+    void Start() {
+        shownAt_ = std::chrono::steady_clock::now();
+        hooks_.busy(Tip(0));
+    }
+
+    void Update(size_t handled) {
+        if (handled == shown_) return;
+        // Under Wine GetTickCount64 falls far behind; the performance
+        // counter keeps up.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - shownAt_ < kProgressInterval) return;
+        shown_ = handled;
+        shownAt_ = now;
+        hooks_.progress(Tip(handled));
+    }
+
+private:
+    std::string Tip(size_t handled) const {
+        return std::string(doing_) + ": " + std::to_string(handled) + " of " + std::to_string(listed_);
+    }
+
+    const char* doing_;
+    size_t listed_;
+    const SweepHooks& hooks_;
+    size_t shown_ = 0;
+    std::chrono::steady_clock::time_point shownAt_;
+};
+
 // Whether a failure ended the work.
 bool WorkOnTheFilesFailed(const SweepRequest& request, const SweepHooks& hooks, SweepRun& run) {
     const bool moving = request.action == SweepAction::MoveUnconverted;
@@ -31,7 +68,12 @@ bool WorkOnTheFilesFailed(const SweepRequest& request, const SweepHooks& hooks, 
         std::vector<Screenshot> screenshots = ListScreenshots(request.gameFolder);
         hooks.stepDone(SweepStep::Listing);
         if (screenshots.empty()) return false;
-        hooks.busy(moving ? kMovingTip : kConvertingTip);
+        ProgressTip progress(moving ? kMovingTip : kConvertingTip, screenshots.size(), hooks);
+        progress.Start();
+        run.keepGoing = [&] {
+            progress.Update(run.report.done + run.report.stayed.size());
+            return hooks.keepGoing();
+        };
         if (moving) {
             MoveScreenshots(screenshots, request.targetFolder, run);
         } else {
@@ -69,10 +111,13 @@ SweepResult RunSweep(const SweepRequest& request, const SweepHooks& hooks) {
     if (!needs.gameFolder) return result;
 
     SweepRun run;
-    run.keepGoing = hooks.keepGoing;
     run.workers = request.workers;
     const bool failed = WorkOnTheFilesFailed(request, hooks, run);
     result.report = std::move(run.report);
-    result.message = SweepEndMessage(request.action, result.report, failed);
+    SweepReport told = result.report;
+    if (request.namedOnce && !told.stoppedEarly)
+        told.stayed = request.namedOnce->ToName(request.gameFolder, result.report.stayed, !failed);
+    result.message =
+        SweepEndMessage(request.action, told, failed, result.report.stayed.size() - told.stayed.size());
     return result;
 }

@@ -8,6 +8,7 @@
 #include "sweep/SweepFiles.h"
 #include "sweep/SweepMessages.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,10 +23,17 @@ struct SweepRequest {
     // Screenshots converted at once (SweepRun): the form leaves it at one per
     // core; the benchmark and the tests set it.
     unsigned workers = OneWorkerPerCore();
+    // The caller's memory of what earlier sweeps named, kept across its
+    // sweeps; none: each message names every screenshot that stayed.
+    NamedOnce* namedOnce = nullptr;
 };
 
 // The steps of a sweep, in their order.
 enum class SweepStep { Lock, FolderChecks, Leftovers, Listing, Screenshots };
+
+// How often at most the busy tip tells how far the sweep is: each time is a
+// call into the shell's tray.
+inline constexpr std::chrono::milliseconds kProgressInterval{250};
 
 // Each hook runs on the sweep's own thread, inside RunSweep.
 struct SweepHooks {
@@ -34,10 +42,15 @@ struct SweepHooks {
     // next screenshot.
     std::function<bool()> keepGoing = [] { return true; };
     // Busy from the first screenshot on, with a tip that says what the sweep
-    // does. Idle once the work has ended: after the last screenshot, and
-    // after any failure of the work, even one before busy was called; not
-    // when there was no screenshot.
+    // does and how far it is ("Converting Screenshots: 0 of 3000"). Idle once
+    // the work has ended: after the last screenshot, and after any failure of
+    // the work, even one before busy was called; not when there was no
+    // screenshot.
     std::function<void(const std::string& tip)> busy = [](const std::string&) {};
+    // The busy tip again as the screenshots done or stayed add up
+    // ("Converting Screenshots: 120 of 3000"), at most once per
+    // kProgressInterval, the first not before one has passed since busy.
+    std::function<void(const std::string& tip)> progress = [](const std::string&) {};
     std::function<void()> idle = [] {};
     // As each step that ran is done: a stopwatch's.
     std::function<void(SweepStep)> stepDone = [](SweepStep) {};

@@ -68,6 +68,47 @@ bool Vanished(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// Neither the game's bitmaps nor the patch's PNGs record when they were
+// taken: the file's own times are all there is, so each output carries them.
+struct FileTimes {
+    FILETIME creation;
+    FILETIME lastWrite;
+};
+
+// None when they cannot be read: the output then keeps its own.
+std::optional<FileTimes> TimesOf(HANDLE file) {
+    FileTimes times;
+    if (!GetFileTime(file, &times.creation, nullptr, &times.lastWrite)) return std::nullopt;
+    return times;
+}
+
+// On the temporary, before it is published, so that a complete leftover
+// carries them too. A time that cannot be set (a drive that refuses it) is
+// not worth a screenshot: the output keeps its own.
+void GiveTimes(const std::string& temporary, const std::optional<FileTimes>& times) {
+    if (!times) return;
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedHandle file(
+        CreateFileA(temporary.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) SetFileTime(file.get(), &times->creation, nullptr, &times->lastWrite);
+}
+
+// Windows' calls refuse a path of MAX_PATH characters or more (the sweep
+// does not write the \\?\ form), saying that it is too long or not found,
+// while the listing of its short folder path still finds the file; Wine's W
+// calls take any length.
+bool PathTooLongToOpen(const std::wstring& path) {
+    if (path.size() < MAX_PATH) return false;
+    const bool failed = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const DWORD error = GetLastError();
+    return failed && (error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_PATH_NOT_FOUND);
+}
+
+FileStamp StampOf(const WIN32_FIND_DATAW& entry) {
+    return {uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow,
+            uint64_t{entry.ftLastWriteTime.dwHighDateTime} << 32 | entry.ftLastWriteTime.dwLowDateTime};
+}
+
 bool IsReadOnly(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information;
     return GetFileInformationByHandle(file, &information) && information.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
@@ -105,6 +146,9 @@ public:
 
     // It stays, and its output is not to be published.
     bool refused() const { return refused_; }
+
+    // None for a source that is gone already.
+    std::optional<FileTimes> times() const { return handle_ ? TimesOf(handle_.get()) : std::nullopt; }
 
     // Whether it is gone or going; false: it stays, and its output is to go.
     bool Delete() {
@@ -230,7 +274,9 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             return;
         }
         const Screenshot& screenshot = screenshots[i];
-        auto stay = [&](StayCause cause) { run.report.stayed.push_back({ReportedName(screenshot), cause}); };
+        auto stay = [&](StayCause cause) {
+            run.report.stayed.push_back({ReportedName(screenshot), cause, screenshot.stamp});
+        };
         try {
             if (handle(i, screenshot)) {
                 ++run.report.done;
@@ -241,7 +287,8 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             run.report.stoppedEarly = true;
             return;
         } catch (const OutputPathTooLong&) {
-            stay(StayCause::OutputPathTooLong);
+            // Its own path comes first: it could not even be read.
+            stay(PathTooLongToOpen(PathOf(screenshot)) ? StayCause::PathTooLong : StayCause::OutputPathTooLong);
         } catch (const OutputFileError&) {
             throw;
         } catch (const FileInUseError&) {
@@ -251,7 +298,11 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
         } catch (const PictureTooLargeError&) {
             stay(StayCause::TooLargeForJpeg);
         } catch (const FileReadError&) {
-            if (!Vanished(PathOf(screenshot))) stay(StayCause::Unreadable);
+            if (PathTooLongToOpen(PathOf(screenshot))) {
+                stay(StayCause::PathTooLong);
+            } else if (!Vanished(PathOf(screenshot))) {
+                stay(StayCause::Unreadable);
+            }
         } catch (const ImagingError&) {
             // A 0-byte or damaged file, or one that is no picture at all.
             if (!Vanished(PathOf(screenshot))) stay(StayCause::NotAPicture);
@@ -285,13 +336,14 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     ForEachFound(WideFromAnsi(gameFolder + "\\shot*" + kBitmapExtension), [&](const WIN32_FIND_DATAW& entry) {
         // A folder of a shot name is listed too, as it always was: it stays,
         // as unreadable, and the player is told of it.
-        if (IsShotName(entry.cFileName, kBitmapExtension)) screenshots.push_back({gameFolder, entry.cFileName});
+        if (IsShotName(entry.cFileName, kBitmapExtension))
+            screenshots.push_back({gameFolder, entry.cFileName, StampOf(entry)});
     });
     // The patch's own folder: any name, no subfolder.
     std::string screenshotsFolder = ScreenshotsFolderOf(gameFolder);
     ForEachFound(WideFromAnsi(screenshotsFolder + "\\*" + kPngExtension), [&](const WIN32_FIND_DATAW& entry) {
         if (!IsFolder(entry) && IsPngScreenshotName(entry.cFileName))
-            screenshots.push_back({screenshotsFolder, entry.cFileName});
+            screenshots.push_back({screenshotsFolder, entry.cFileName, StampOf(entry)});
     });
     return screenshots;
 }
@@ -354,6 +406,7 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
         if (source.refused()) return false;
         ScopedNewFile temporary =
             CreateTemporary(outputFolder, [&](const std::string& path) { return WriteNewFile(path, jpeg); });
+        GiveTimes(temporary.path(), source.times());
         std::string output = PublishUnderNextShotName(temporary, outputFolder, kJpegExtension, run.numbering);
         return DeleteSourceOrTakeBackOutput(source, output, run, kJpegExtension);
     });
@@ -383,6 +436,8 @@ void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::stri
             HoldAgainstWriters(source);
             throw OutputFileError("Cannot copy " + AnsiFromWide(source));
         });
+        // CopyFileW keeps the last-write time, not the creation time.
+        GiveTimes(temporary.path(), TimesOf(noWriters.get()));
         FlushToDisk(temporary.path());
         noWriters.reset();
         SourceToDelete deletable(source);

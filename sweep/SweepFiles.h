@@ -1,9 +1,10 @@
 #pragma once
 // The file work of a sweep, on plain values. Each output is written under a
-// temporary name of the program's own, flushed, and only then renamed to the
-// next shot name that is still free, so that a copy killed mid-sweep leaves
-// no shot file cut short (a move on the source's own volume is that rename
-// alone); no output replaces a file. A screenshot whose own source fails
+// temporary name of the program's own, flushed and given its screenshot's
+// last-write and creation times, and only then renamed to the next shot name
+// that is still free, so that a copy killed mid-sweep leaves no shot file cut
+// short (a move on the source's own volume is that rename alone, which keeps
+// the times); no output replaces a file. A screenshot whose own source fails
 // stays where it is, with its cause in the report, and the sweep goes on; a
 // failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it
@@ -29,6 +30,14 @@ enum class StayCause {
     Unreadable,         // could not be opened or read for another reason
     OutputPathTooLong,  // its output would not fit within the output folder's path length
     OutOfMemory,        // decoding or encoding it needed more memory than was free: the next sweep tries again
+    PathTooLong,        // its own path is past what the system's calls take (the patch's PNGs, a deep System folder)
+};
+
+// A file as the listing found it; it has changed when either differs.
+struct FileStamp {
+    uint64_t size = 0;
+    uint64_t lastWrite = 0;  // a FILETIME
+    bool operator==(const FileStamp&) const = default;
 };
 
 // name: as the player finds it, relative to the game's System folder:
@@ -37,6 +46,7 @@ enum class StayCause {
 struct StayedScreenshot {
     std::wstring name;
     StayCause cause;
+    FileStamp stamp{};
 };
 
 // Filled as the sweep goes, so it is complete also when an OutputFileError
@@ -81,6 +91,7 @@ std::string ScreenshotsFolderOf(const std::string& gameFolder);
 struct Screenshot {
     std::string folder;  // the game folder or its Screenshots folder
     std::wstring name;   // its long name in that folder
+    FileStamp stamp{};   // as listed: the listing reaches also a file whose path is too long to open
 };
 
 // Every name taken before the first is handled: the bitmaps of the game

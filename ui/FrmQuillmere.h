@@ -4,6 +4,7 @@
 // menu. Each file of ui/ defines the member functions of one subsystem.
 
 #include "sweep/SweepAction.h"
+#include "sweep/SweepMessages.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -69,6 +70,9 @@ public:
     // Set while a sweep runs (ui/GameWatch.cpp): the tray and the timer do
     // nothing then.
     bool Sweeping = false;
+    // The screenshots that no game can change, named once while the program
+    // runs (ui/GameWatch.cpp).
+    NamedOnce ScreenshotsNamedOnce;
 
     // Builds the hidden window with its controls in their design state and
     // wires every event to its handler.

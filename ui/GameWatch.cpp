@@ -48,9 +48,11 @@ SweepResult SweepAsChosen(TFrmQuillmere& Form) {
     request.targetFolder = Form.EditCopyScreenshotsFolder.Text();
     // Read once: one quality serves the whole sweep.
     request.quality = static_cast<uint8_t>(100 - Form.TrackBarJpgCompression.Position());
+    request.namedOnce = &Form.ScreenshotsNamedOnce;
     SweepHooks hooks;
     hooks.keepGoing = &LetSentMessagesThrough;
     hooks.busy = [&Form](const std::string& Tip) { Form.ModifyTrayIcon(Form.ImgIconConverting, Tip); };
+    hooks.progress = hooks.busy;
     hooks.idle = [&Form] { Form.ModifyTrayIcon(Form.imgIconEnabled, kTrayIconTip); };
     SweepingGuard sweeping(Form.Sweeping);
     return RunSweep(request, hooks);

@@ -12,7 +12,7 @@ constexpr wchar_t kGameFolderQuestion[] =
     L"The UT System folder is not valid!\rDo you want to Specify a valid UT System directory?\r"
     L"Answer Yes to respecify, answer no to quit the program";
 constexpr wchar_t kGameFolderTooLongQuestion[] =
-    L"The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    L"The UT System folder's path is longer than 238 characters!\rDo you want to Specify a valid UT System directory?\r"
     L"Answer Yes to respecify, answer no to quit the program";
 constexpr wchar_t kTargetFolderQuestion[] =
     L"The screenshots folder does not exist!\rDo you want to Specify a valid screenshot directory?\r"

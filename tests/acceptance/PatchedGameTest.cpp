@@ -137,16 +137,16 @@ TEST_F(WithThePatchStillWriting, APngStillOpenAfterTheWaitStaysWithTheMessage) {
     EXPECT_EQ(box.caption, kStayedCaption);
     EXPECT_EQ(box.text,
               "1 screenshot could not be converted and stays where it is:\r"
-              "Screenshots\\Shot0000.png (still open in another program)\r"
+              "Screenshots\\Shot00000.png (still open in another program)\r"
               "The other one was converted.");
     EXPECT_TRUE(game->process().Running()) << "the game finished writing before the message";
     ASSERT_TRUE(AnswerMessageBox(box.window, IDOK));
-    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"Shot0000.png"});
+    EXPECT_EQ(SortedNames(screenshots), std::vector<std::string>{"Shot00000.png"});
     EXPECT_EQ(JpegsBySeed(system.path()), (std::map<std::string, unsigned>{{"shot1.jpg", 0}}));
 
     // Once the game has finished it, the next game's sweep converts it whole.
     ASSERT_TRUE(game->process().WaitForExit(30000));
-    EXPECT_EQ(ReadWholeFile(screenshots + "\\Shot0000.png"), PngOf(0));
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\Shot00000.png"), PngOf(0));
     PlayGame(system.path(), {}, kMinimizedPollMs);
     ASSERT_TRUE(WaitUntil([&] { return NoPngLeft(screenshots); })) << "the PNG was not handled";
     EXPECT_TRUE(WaitForTrayPicture(TrayPicture::Enabled));

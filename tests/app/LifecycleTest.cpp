@@ -286,18 +286,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 // A game folder that holds the game, in a path too long for the game's own
-// file within 259 characters: the question says so, not that it is not valid.
-TEST_F(OpenWindow, AGameFolderTooLongIsAskedForByItsLength) {
+// file within what the system finds: the question names the rule, not that
+// the folder is not valid. Windows finds the file within 259 characters,
+// Wine within 260, so under Wine a folder of 239 characters still holds it.
+class LongGameFolderAtClose : public OpenWindow, public testing::WithParamInterface<size_t> {};
+
+TEST_P(LongGameFolderAtClose, IsAcceptedOrAskedForByTheRule) {
+    const size_t length = GetParam();
     form->RadButConvertSreenshots.SetChecked(true);
-    const std::string longGame = FolderOfLength(game, 240);
+    const std::string longGame = FolderOfLength(game, length);
+    ASSERT_EQ(longGame.size(), length);
     WriteWholeFile(longGame + "\\UnrealTournament.exe", "MZ");
     form->EditUtSystemFolder.SetText(longGame);
     DialogWatcher watcher({IDYES});
     RequestClose();
+    if (length == 239) {
+        EXPECT_TRUE(watcher.dialogs().empty());
+        EXPECT_FALSE(form->Visible());
+        EXPECT_TRUE(WaitForTrayIconCount(1));
+        return;
+    }
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     EXPECT_EQ(watcher.dialogs()[0].text, kGameFolderTooLongQuestion);
     EXPECT_TRUE(form->Visible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongGameFolderAtClose, testing::Values(size_t{239}, size_t{240}),
+                         [](const testing::TestParamInfo<size_t>& info) { return std::to_string(info.param); });
 
 // The interval as typed, the focus still in the field when the window is
 // closed, so the field has not brought it into range.

@@ -4,6 +4,7 @@
 #include "tools/shots/Shots.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +42,53 @@ TEST(Shots, BitmapIs24BitBottomUpWithPaddedRows) {
     EXPECT_EQ(file.compare(54, 9, reinterpret_cast<const char*>(&picture.bgr[9]), 9), 0);
     EXPECT_EQ(file.compare(54 + stride, 9, reinterpret_cast<const char*>(&picture.bgr[0]), 9), 0);
     EXPECT_EQ(file.substr(54 + 9, 3), std::string(3, '\0'));
+}
+
+std::uint32_t Be32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+TEST(Shots, PngIsOpaqueEightBitRgbaUnfilteredAtZlibsDefaultLevel) {
+    shots::Picture picture = shots::MakeShot(3, 2, 0);
+    std::string file = shots::PngFile(picture);
+    ASSERT_EQ(file.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    std::vector<std::string> types;
+    std::string header, data;
+    for (std::size_t at = 8; at < file.size();) {
+        const std::uint32_t length = Be32(file, at);
+        ASSERT_LE(at + 12 + length, file.size());
+        types.push_back(file.substr(at + 4, 4));
+        if (types.back() == "IHDR") header = file.substr(at + 8, length);
+        if (types.back() == "IDAT") data += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    ASSERT_EQ(header.size(), 13u);
+    EXPECT_EQ(Be32(header, 0), 3u);
+    EXPECT_EQ(Be32(header, 4), 2u);
+    EXPECT_EQ(header.substr(8), std::string("\x08\x06\x00\x00\x00", 5));  // 8 bits, RGBA, not interlaced
+    ASSERT_GE(data.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(data[1]) >> 6, 2) << "zlib's level field: not the default level";
+
+    const std::size_t rowBytes = 1 + 3 * 4;
+    std::string rows(2 * rowBytes + 1, '\0');  // one byte spare, to tell a longer stream
+    uLongf size = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                         static_cast<uLong>(data.size())),
+              Z_OK);
+    ASSERT_EQ(size, 2 * rowBytes);
+    for (std::size_t y = 0; y < 2; ++y) {
+        EXPECT_EQ(rows[y * rowBytes], '\0') << "row " << y << "'s filter";
+        for (std::size_t x = 0; x < 3; ++x) {
+            const std::uint8_t* bgr = &picture.bgr[(y * 3 + x) * 3];
+            EXPECT_EQ(rows.substr(y * rowBytes + 1 + x * 4, 4),
+                      (std::string{static_cast<char>(bgr[2]), static_cast<char>(bgr[1]), static_cast<char>(bgr[0]),
+                                   static_cast<char>(0xFF)}))
+                << "pixel " << x << ", " << y;
+        }
+    }
 }
 
 TEST(Shots, AreDeterministicAndDifferBySeed) {
@@ -101,14 +149,32 @@ TEST(StandInGame, WritesPngsIntoTheScreenshotsFolderAfterTheBitmaps) {
         ASSERT_TRUE(game.Stop());
     }
     EXPECT_EQ(SortedNames(system.path()), (std::vector<std::string>{"Screenshots", "shot0000.bmp"}));
-    EXPECT_EQ(SortedNames(system.file("Screenshots")), (std::vector<std::string>{"Shot0000.png", "Shot0001.png"}));
-    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0000.png")), shots::PngFile(shots::MakeShot(64, 48, 1)));
-    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0001.png")), "");
+    EXPECT_EQ(SortedNames(system.file("Screenshots")), (std::vector<std::string>{"Shot00000.png", "Shot00001.png"}));
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot00000.png")), shots::PngFile(shots::MakeShot(64, 48, 1)));
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot00001.png")), "");
 
-    // A second run fills the next numbers of the folder that is there now.
+    // A second run goes on from the folder that is there now.
     StandInGame again(system.path(), {.shots = {}, .pngs = {{2, 2}}});
     ASSERT_TRUE(again.Stop());
-    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot0002.png")), shots::PngFile(shots::MakeShot(2, 2, 0)));
+    EXPECT_EQ(ReadWholeFile(system.file("Screenshots\\Shot00002.png")), shots::PngFile(shots::MakeShot(2, 2, 0)));
+}
+
+// Unlike the bitmaps, the PNGs go on from the highest number left, in any
+// case, and leave the gaps below it free; a name of another width is none of
+// the patch's.
+TEST(StandInGame, NumbersItsPngsOnFromTheHighestLeftNotTheLowestFree) {
+    TempDir system;
+    const std::string screenshots = system.subfolder("Screenshots");
+    system.write("Screenshots\\SHOT00003.PNG", "left by an earlier game");
+    system.write("Screenshots\\Shot0009.png", "four digits");
+    {
+        StandInGame game(system.path(), {.shots = {}, .pngs = {{4, 4}, {0, 0}}});
+        ASSERT_TRUE(game.Stop());
+    }
+    EXPECT_EQ(SortedNames(screenshots),
+              (std::vector<std::string>{"SHOT00003.PNG", "Shot00004.png", "Shot00005.png", "Shot0009.png"}));
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\Shot00004.png"), shots::PngFile(shots::MakeShot(4, 4, 0)));
+    EXPECT_EQ(ReadWholeFile(screenshots + "\\SHOT00003.PNG"), "left by an earlier game");
 }
 
 // The last shot is still being written after the window has gone: readers
@@ -117,7 +183,7 @@ TEST(StandInGame, WritesPngsIntoTheScreenshotsFolderAfterTheBitmaps) {
 TEST(StandInGame, HoldsItsLastShotOpenForWritingAfterTheWindowCloses) {
     TempDir system;
     StandInGame game(system.path(), {.shots = {{16, 16}}, .pngs = {{32, 32}}, .holdLastMs = 1500});
-    const std::string held = system.file("Screenshots\\Shot0000.png");
+    const std::string held = system.file("Screenshots\\Shot00000.png");
     const std::string whole = shots::PngFile(shots::MakeShot(32, 32, 1));
     ASSERT_TRUE(game.CloseWindow());
     EXPECT_TRUE(game.process().Running());

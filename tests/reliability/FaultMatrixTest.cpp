@@ -533,6 +533,18 @@ TEST_P(FaultMatrix, KeepsRunningTellsTheUserAndLosesNoScreenshot) {
     }
 }
 
+// A damaged screenshot that no game can change, beside three good ones.
+constexpr char kNotAPictureStayed[] =
+    "1 screenshot could not be converted and stays where it is:\r"
+    "shot0100.bmp (not a bitmap or PNG: delete it or move it away)\rThe other 3 were converted.\r"
+    "No game can change the one to delete or move away: Quillmere names it once while it runs, and again if it "
+    "changes.";
+constexpr char kTooLargeStayed[] =
+    "1 screenshot could not be converted and stays where it is:\r"
+    "shot0100.bmp (too large for JPEG: delete it or move it away)\rThe other 3 were converted.\r"
+    "No game can change the one to delete or move away: Quillmere names it once while it runs, and again if it "
+    "changes.";
+
 // The output side's failures stop the sweep with the action's warning; a
 // screenshot that fails on its own stays, named with its cause.
 const FaultCase kFaults[] = {
@@ -555,26 +567,21 @@ const FaultCase kFaults[] = {
     {"LeftoverHeldForReadingConvertInPlace", SweepAction::ConvertInPlace, Fault::LeftoverHeldForReading, kNone,
      kNone},
     {"TruncatedInFileHeader", SweepAction::ConvertInPlace, Fault::TruncatedInFileHeader,
-     Stayed("1 screenshot could not be converted and stays where it is:\r"
-            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     Stayed(kNotAPictureStayed),
      kNone},
     {"TruncatedInInfoHeader", SweepAction::ConvertInPlace, Fault::TruncatedInInfoHeader,
-     Stayed("1 screenshot could not be converted and stays where it is:\r"
-            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     Stayed(kNotAPictureStayed),
      kNone},
     {"TruncatedInPixelsIsConverted", SweepAction::ConvertInPlace, Fault::TruncatedInPixels, kNone, kNone},
     {"BadSignature", SweepAction::ConvertAndMove, Fault::BadSignature,
-     Stayed("1 screenshot could not be converted and stays where it is:\r"
-            "shot0100.bmp (not a bitmap or PNG)\rThe other 3 were converted."),
+     Stayed(kNotAPictureStayed),
      kNone},
     {"BadSignatureIsMovedUnchanged", SweepAction::MoveUnconverted, Fault::BadSignature, kNone, kNone},
     {"ImpossibleSize", SweepAction::ConvertInPlace, Fault::ImpossibleSize,
-     Stayed("1 screenshot could not be converted and stays where it is:\r"
-            "shot0100.bmp (too large for JPEG)\rThe other 3 were converted."),
+     Stayed(kTooLargeStayed),
      kNone},
     {"TooWideForJpeg", SweepAction::ConvertInPlace, Fault::TooWideForJpeg,
-     Stayed("1 screenshot could not be converted and stays where it is:\r"
-            "shot0100.bmp (too large for JPEG)\rThe other 3 were converted."),
+     Stayed(kTooLargeStayed),
      kNone},
     {"DiskFullConvertInPlace", SweepAction::ConvertInPlace, Fault::DiskFull, kConversionFailed, kNone},
     {"DiskFullConvertAndMove", SweepAction::ConvertAndMove, Fault::DiskFull, kConversionFailed, kNone},

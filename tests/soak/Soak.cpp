@@ -244,9 +244,12 @@ void Session::PlayAndCheck(const ShotSizes& shots, Outcome outcome) {
     // The failing screenshot stays, named with its cause; the one the game
     // wrote beside it is handled.
     const std::string verb = action_ == Action::Move ? "moved" : "converted";
-    const std::string stayed = "1 screenshot could not be " + verb + " and stays where it is:\r" + kFailingName +
-                               (action_ == Action::Move ? " (cannot be read)" : " (not a bitmap or PNG)") +
-                               "\rThe other one was " + verb + ".";
+    const std::string stayed =
+        "1 screenshot could not be " + verb + " and stays where it is:\r" + kFailingName +
+        (action_ == Action::Move ? " (cannot be read)\rThe other one was moved."
+                                 : std::string(" (not a bitmap or PNG: delete it or move it away)\r"
+                                               "The other one was converted.\r") +
+                                       kNamedOnceOne);
     const bool told = outcome == Outcome::FolderFailure
                           ? box.caption == "Warning" && box.text == kGameFolderMessage
                           : box.caption == kStayedCaption && box.text == stayed;

@@ -15,7 +15,7 @@ inline constexpr char kTargetFolderQuestion[] =
     "Answer Yes to respecify, answer no to quit the program";
 // ... and when the folder is there but another rule refuses it.
 inline constexpr char kGameFolderTooLongQuestion[] =
-    "The UT System folder's path is too long!\rDo you want to Specify a valid UT System directory?\r"
+    "The UT System folder's path is longer than 238 characters!\rDo you want to Specify a valid UT System directory?\r"
     "Answer Yes to respecify, answer no to quit the program";
 inline constexpr char kTargetFolderTooLongQuestion[] =
     "The screenshots folder's path is longer than 240 characters!\rDo you want to Specify a valid screenshot "
@@ -36,7 +36,7 @@ inline constexpr char kTargetFolderMessage[] =
     "The Copy Screenshots to folder isn't valid anymore!\rPlease respecify a valid Copy To Screenshot directory!";
 // ... and when the folder is there but another rule refuses it.
 inline constexpr char kGameFolderTooLongMessage[] =
-    "The UT System folder's path is too long!\rPlease respecify a valid UT System directory!";
+    "The UT System folder's path is longer than 238 characters!\rPlease respecify a valid UT System directory!";
 inline constexpr char kTargetFolderTooLongMessage[] =
     "The Copy Screenshots to folder's path is longer than 240 characters!\rPlease respecify a valid Copy To "
     "Screenshot directory!";
@@ -57,3 +57,12 @@ inline constexpr char kMoveMessage[] =
 // side also failed, it follows the conversion or move message, under
 // "Warning". The names and counts make each text, so tests write theirs out.
 inline constexpr char kStayedCaption[] = "Quillmere";
+// The last line of such a message when it names screenshots that no game
+// can change ("not a bitmap or PNG: delete it or move it away"): one, or
+// several.
+inline constexpr char kNamedOnceOne[] =
+    "No game can change the one to delete or move away: Quillmere names it once while it runs, and again if it "
+    "changes.";
+inline constexpr char kNamedOnceSeveral[] =
+    "No game can change those to delete or move away: Quillmere names them once while it runs, and again if they "
+    "change.";

@@ -8,11 +8,16 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // The icons' windows; none when the tray window is absent or hidden.
 std::vector<HWND> TrayIconWindows();
 int TrayIconCount();
+
+// The tip the tray shows for the icon: the text of the icon's tool in the
+// tray's tooltip, read in the tray's own process; empty when it has none.
+std::string TrayIconTip(HWND icon);
 
 // Handles this thread's messages until the count is reached or the time is
 // up; returns whether it was reached.

@@ -25,6 +25,7 @@ const std::vector<StayedScreenshot> kEveryCause = {
     {L"Screenshots\\Shot0005.png", StayCause::Unreadable},
     {L"Screenshots\\Shot0006.png", StayCause::OutputPathTooLong},
     {L"shot0007.bmp", StayCause::OutOfMemory},
+    {L"Screenshots\\Shot0008.png", StayCause::PathTooLong},
 };
 
 struct MessageCase {
@@ -36,6 +37,7 @@ struct MessageCase {
     bool outputFailed;
     const char* caption;  // null: no message
     std::string text;  // in UTF-8
+    size_t namedBefore = 0;
 };
 
 void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
@@ -48,18 +50,21 @@ const MessageCase kCases[] = {
     {"OneStayedOneConverted", SweepAction::ConvertInPlace, Stayed(1, StayCause::NotAPicture), 1, false, false,
      kStayedCaption,
      "1 screenshot could not be converted and stays where it is:\r"
-     "shot0010.bmp (not a bitmap or PNG)\r"
-     "The other one was converted."},
+     "shot0010.bmp (not a bitmap or PNG: delete it or move it away)\r"
+     "The other one was converted.\r" +
+         std::string(kNamedOnceOne)},
     {"EveryCauseInItsWords", SweepAction::ConvertAndMove, kEveryCause, 12, false, false, kStayedCaption,
-     "7 screenshots could not be converted and stay where they are:\r"
-     "shot0001.bmp (not a bitmap or PNG)\r"
-     "shot0002.bmp (too large for JPEG)\r"
+     "8 screenshots could not be converted and stay where they are:\r"
+     "shot0001.bmp (not a bitmap or PNG: delete it or move it away)\r"
+     "shot0002.bmp (too large for JPEG: delete it or move it away)\r"
      "Screenshots\\Shot0003.png (still open in another program)\r"
      "shot0004.bmp (read-only or open in a viewer)\r"
      "Screenshots\\Shot0005.png (cannot be read)\r"
      "Screenshots\\Shot0006.png (the output folder's path is too long for it)\r"
      "shot0007.bmp (not enough memory for it now)\r"
-     "The other 12 were converted."},
+     "Screenshots\\Shot0008.png (its path is too long: delete it or move it away)\r"
+     "The other 12 were converted.\r" +
+         std::string(kNamedOnceSeveral)},
     {"NamesOutsideTheCodePageAsTheyAre", SweepAction::MoveUnconverted,
      {{L"Screenshots\\スクリーン.png", StayCause::StillBeingWritten}, {L"shot Ālpha.bmp", StayCause::Undeletable}}, 1,
      false, false, kStayedCaption,
@@ -95,12 +100,31 @@ const MessageCase kCases[] = {
      true, "Warning",
      std::string(kConversionMessage) +
          "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
-         "shot0010.bmp (too large for JPEG)"},
+         "shot0010.bmp (too large for JPEG: delete it or move it away)\r" +
+         kNamedOnceOne},
     {"MoveOutputFailedAfterTwoStayed", SweepAction::MoveUnconverted, Stayed(2, StayCause::Undeletable), 1, false,
      true, "Warning",
      std::string(kMoveMessage) +
          "\rBefore that, 2 screenshots could not be moved and stay where they are:\r"
          "shot0010.bmp (read-only or open in a viewer)\rshot0011.bmp (read-only or open in a viewer)"},
+    // Some stayed that an earlier message named: the others are not "the other".
+    {"OthersWhenSomeWereNamedBefore", SweepAction::ConvertInPlace, Stayed(1, StayCause::StillBeingWritten), 3, false,
+     false, kStayedCaption,
+     "1 screenshot could not be converted and stays where it is:\r"
+     "shot0010.bmp (still open in another program)\r"
+     "3 others were converted.",
+     2},
+    {"OneOtherWhenOneWasNamedBefore", SweepAction::MoveUnconverted, Stayed(2, StayCause::TooLargeForJpeg), 1, false,
+     false, kStayedCaption,
+     "2 screenshots could not be moved and stay where they are:\r"
+     "shot0010.bmp (too large for JPEG: delete it or move it away)\r"
+     "shot0011.bmp (too large for JPEG: delete it or move it away)\r"
+     "1 other was moved.\r" +
+         std::string(kNamedOnceSeveral),
+     1},
+    {"NothingNewToName", SweepAction::ConvertInPlace, {}, 2, false, false, nullptr, "", 3},
+    {"NothingNewToNameAfterAnOutputFailure", SweepAction::ConvertInPlace, {}, 2, false, true, "Warning",
+     kConversionMessage, 1},
 };
 
 class SweepEndMessageTest : public testing::TestWithParam<MessageCase> {};
@@ -111,7 +135,7 @@ TEST_P(SweepEndMessageTest, SaysWhatHappened) {
     report.stayed = c.stayed;
     report.done = c.done;
     report.stoppedEarly = c.stoppedEarly;
-    std::optional<SweepMessage> message = SweepEndMessage(c.action, report, c.outputFailed);
+    std::optional<SweepMessage> message = SweepEndMessage(c.action, report, c.outputFailed, c.namedBefore);
     if (!c.caption) {
         EXPECT_FALSE(message) << Utf8(message->text);
         return;

@@ -6,14 +6,19 @@
 #include "base/ScopedWin.h"
 #include "imaging/PictureFiles.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/ImportPatch.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -183,6 +188,163 @@ TEST(SweepOnSmallDisks, MoveOntoAnotherVolumeCopiesAndDeletes) {
             EXPECT_EQ(ReadWholeFile(target + "\\shot2.bmp"), first);
         }
         SetFileAttributesA(game.file("shot0000.bmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveTree(target);
+    }
+}
+
+// The times of a file that the sweep carries over.
+struct StoredTimes {
+    FILETIME creation;
+    FILETIME lastWrite;
+};
+
+bool operator==(const StoredTimes& a, const StoredTimes& b) {
+    return CompareFileTime(&a.creation, &b.creation) == 0 && CompareFileTime(&a.lastWrite, &b.lastWrite) == 0;
+}
+
+std::string Written(const FILETIME& time) {
+    SYSTEMTIME at{};
+    FileTimeToSystemTime(&time, &at);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", at.wYear, at.wMonth, at.wDay, at.wHour,
+                  at.wMinute, at.wSecond, at.wMilliseconds);
+    return text;
+}
+
+void PrintTo(const StoredTimes& times, std::ostream* out) {
+    *out << "created " << Written(times.creation) << ", last written " << Written(times.lastWrite);
+}
+
+// Zero times when the file cannot be opened for its attributes.
+StoredTimes StoredTimesOf(const std::string& path) {
+    StoredTimes times{};
+    ScopedHandle file(Opened(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    if (file) GetFileTime(file.get(), &times.creation, nullptr, &times.lastWrite);
+    return times;
+}
+
+FILETIME Noon2001(int day) {
+    SYSTEMTIME first{2001, 1, 1, 1, 12, 0, 0, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&first, &time);
+    ULARGE_INTEGER ticks{{time.dwLowDateTime, time.dwHighDateTime}};
+    ticks.QuadPart += static_cast<ULONGLONG>(day - 1) * 24 * 3600 * 10000000;
+    return {ticks.LowPart, ticks.HighPart};
+}
+
+// Dates a screenshot as taken long ago, so that no output written today has
+// its times by chance: created on that day of 2001 at noon, last written a
+// year later. Returns the times as the file system keeps them.
+StoredTimes DateLongAgo(const std::string& path, int dayOf2001) {
+    const FILETIME creation = Noon2001(dayOf2001), lastWrite = Noon2001(dayOf2001 + 365);
+    ScopedHandle file(Opened(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ));
+    if (file) SetFileTime(file.get(), &creation, nullptr, &lastWrite);
+    return StoredTimesOf(path);
+}
+
+// Where the outputs of one case go.
+enum class Destination { InPlace, SameVolume, OtherVolume };
+
+struct TimesCase {
+    const char* name;
+    bool moving;
+    Destination destination;
+    const char* bitmapOutput;
+    const char* pngOutput;
+};
+
+// Neither kind of screenshot records when it was taken, so each output has
+// its screenshot's last-write and creation times, whatever the action and
+// however it got there: written as a JPEG, renamed on its own volume, copied
+// onto another. Wine 8 keeps no creation time on ext4 or tmpfs: it gives the
+// last-write time for it and ignores one that is set, so there the creation
+// time follows the last-write time; Windows keeps both.
+TEST(SweepOnSmallDisks, EachOutputHasItsScreenshotsTimes) {
+    const std::string other = Disk("QUILLMERE_OTHER_DISK");
+    ASSERT_FALSE(other.empty());
+    const TimesCase cases[] = {
+        {"ConvertInPlace", false, Destination::InPlace, "shot1.jpg", "shot1.jpg"},
+        {"ConvertAndMove", false, Destination::SameVolume, "shot1.jpg", "shot2.jpg"},
+        {"ConvertOntoAnotherVolume", false, Destination::OtherVolume, "shot1.jpg", "shot2.jpg"},
+        {"MoveOnOneVolume", true, Destination::SameVolume, "shot1.bmp", "shot1.png"},
+        {"MoveOntoAnotherVolume", true, Destination::OtherVolume, "shot1.bmp", "shot1.png"},
+    };
+    for (const TimesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir game, sameVolume;
+        const std::string shots = game.subfolder("Screenshots");
+        game.write("shot0000.bmp", Small(40));
+        WriteWholeFile(shots + "\\Shot00000.png",
+                       ToString(BuildPng(MakeBitmap(8, 8, [](uint32_t, uint32_t) { return Rgb{90, 1, 2}; }))));
+        // Two dates apart, so that neither output can pass with the other's.
+        const StoredTimes bitmapTaken = DateLongAgo(game.file("shot0000.bmp"), 40);
+        const StoredTimes pngTaken = DateLongAgo(shots + "\\Shot00000.png", 200);
+        std::optional<std::string> target;
+        if (c.destination == Destination::SameVolume) target = sameVolume.path();
+        if (c.destination == Destination::OtherVolume) {
+            target = other + "\\" + c.name;
+            ASSERT_TRUE(CreateDirectoryA(target->c_str(), nullptr));
+        }
+        SweepRun run;
+
+        if (c.moving) {
+            MoveScreenshots(ListScreenshots(game.path()), *target, run);
+        } else {
+            ConvertScreenshots(ListScreenshots(game.path()), target, 75, run);
+        }
+
+        EXPECT_EQ(run.report.done, 2);
+        const std::string bitmapOutput = (target ? *target : game.path()) + "\\" + c.bitmapOutput;
+        const std::string pngOutput = (target ? *target : shots) + "\\" + c.pngOutput;
+        ASSERT_TRUE(FileExists(bitmapOutput) && FileExists(pngOutput));
+        EXPECT_EQ(StoredTimesOf(bitmapOutput), bitmapTaken);
+        EXPECT_EQ(StoredTimesOf(pngOutput), pngTaken);
+        if (c.destination == Destination::OtherVolume) RemoveTree(*target);
+    }
+}
+
+// What the sweep asked to set, the last time it asked.
+std::optional<StoredTimes> timesRefused;
+
+BOOL WINAPI RefusedTimes(HANDLE, const FILETIME* creation, const FILETIME*, const FILETIME* lastWrite) {
+    timesRefused = StoredTimes{creation ? *creation : FILETIME{}, lastWrite ? *lastWrite : FILETIME{}};
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// A drive that refuses to take a time costs the output its screenshot's
+// times, never the screenshot: it is converted or moved all the same. What
+// the sweep asked for shows the creation time that Wine does not keep.
+TEST(SweepOnSmallDisks, TimeThatCannotBeSetLosesNoScreenshot) {
+    const std::string other = Disk("QUILLMERE_OTHER_DISK");
+    ASSERT_FALSE(other.empty());
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "convert");
+        TempDir game;
+        const std::string picture = Small(60);
+        game.write("shot0000.bmp", picture);
+        const StoredTimes taken = DateLongAgo(game.file("shot0000.bmp"), 100);
+        const std::string target = other + (moving ? "\\refused-move" : "\\refused-convert");
+        ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+        timesRefused.reset();
+        ImportPatch refused("kernel32.dll", "SetFileTime", reinterpret_cast<const void*>(&RefusedTimes));
+        ASSERT_TRUE(refused.Applied());
+        SweepRun run;
+
+        if (moving) {
+            EXPECT_NO_THROW(MoveScreenshots(ListScreenshots(game.path()), target, run));
+        } else {
+            EXPECT_NO_THROW(ConvertScreenshots(ListScreenshots(game.path()), target, 75, run));
+        }
+
+        EXPECT_EQ(timesRefused, taken);
+        EXPECT_EQ(run.report.done, 1);
+        EXPECT_TRUE(run.report.stayed.empty());
+        EXPECT_TRUE(SortedNames(game.path()).empty());
+        EXPECT_EQ(SortedNames(target), std::vector<std::string>{moving ? "shot1.bmp" : "shot1.jpg"});
+        if (moving) {
+            EXPECT_EQ(ReadWholeFile(target + "\\shot1.bmp"), picture);
+        }
         RemoveTree(target);
     }
 }

@@ -24,15 +24,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr char kConvertingTip[] = "Converting Screenshots";
 
 // "shot<first>" ... on, count of them, with the extension, sorted.
 std::vector<std::string> ShotNamesFrom(int first, size_t count, const std::string& extension) {
@@ -398,7 +402,9 @@ TEST_F(RunSweepTest, CorruptScreenshotStaysAndIsNamedInTheMessage) {
     ASSERT_TRUE(result.message);
     EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
     EXPECT_EQ(Utf8(result.message->text),
-              "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (not a bitmap or PNG)");
+              "1 screenshot could not be converted and stays where it is:\r"
+              "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
+                  std::string(kNamedOnceOne));
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
 }
 
@@ -418,7 +424,8 @@ TEST_F(RunSweepTest, OutputFailureAfterAStayedScreenshotSaysBothInOneMessage) {
     EXPECT_EQ(Utf8(result.message->text),
               std::string(kConversionMessage) +
                   "\rBefore that, 1 screenshot could not be converted and stays where it is:\r"
-                  "shot0000.bmp (not a bitmap or PNG)");
+                  "shot0000.bmp (not a bitmap or PNG: delete it or move it away)\r" +
+                  kNamedOnceOne);
     EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
     EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), picture);
 }
@@ -437,13 +444,78 @@ TEST_F(RunSweepTest, BitmapsAndPngsAreOneSweep) {
     EXPECT_FALSE(result.message);
     ASSERT_EQ(trayCalls.size(), 2u);
     EXPECT_TRUE(trayCalls[0].busy);
-    EXPECT_EQ(trayCalls[0].tip, kConvertingTip);
+    EXPECT_EQ(trayCalls[0].tip, "Converting Screenshots: 0 of 2");
     EXPECT_EQ(trayCalls[0].note, "2");
     EXPECT_FALSE(trayCalls[1].busy);
     EXPECT_EQ(trayCalls[1].note, "0");
     EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg"}));
     EXPECT_TRUE(NearlyEqual(MiddleColour(target.file("shot1.jpg")), {200, 0, 0}));
     EXPECT_EQ(DecodeJpeg(ReadBytes(target.file("shot2.jpg"))).width, 32u);
+}
+
+// A long sweep: every hook call is timed by the test's clock. The busy tip
+// says how far the sweep is, done and stayed alike, of all it listed, again
+// as the count grows but never sooner than one interval after the last tip,
+// and never later than the first screenshot after that. Between screenshots
+// the test holds the sweep a while, so that many intervals pass whatever
+// the machine's speed, with tens of screenshots in each.
+TEST_F(RunSweepTest, ProgressTipFollowsTheCountAtMostOncePerInterval) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kShots = 300;
+    constexpr auto kHold = std::chrono::milliseconds(5);
+    // What passes between the sweep reading its clock and the hook reading
+    // the test's: a few function calls.
+    constexpr auto kSlack = std::chrono::milliseconds(2);
+    const std::string picture = ScreenshotBmp(9, 9, 9);
+    int bad = 0;
+    for (int i = 0; i < kShots; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "shot%04d.bmp", i);
+        const bool noBitmap = i % 10 == 3;
+        bad += noBitmap;
+        game.write(name, noBitmap ? "this is no bitmap" : picture);
+    }
+    struct Call {
+        Clock::time_point at;
+        std::string tip;  // empty: keepGoing
+    };
+    std::vector<Call> calls;
+    SweepHooks hooks;
+    hooks.busy = [&](const std::string& tip) { calls.push_back({Clock::now(), tip}); };
+    hooks.progress = [&](const std::string& tip) { calls.push_back({Clock::now(), tip}); };
+    hooks.keepGoing = [&] {
+        calls.push_back({Clock::now(), {}});
+        Sleep(static_cast<DWORD>(kHold.count()));
+        return true;
+    };
+    const Clock::time_point start = Clock::now();
+    SweepResult result = RunSweep(request, hooks);
+    const auto took = Clock::now() - start;
+
+    EXPECT_EQ(result.report.done, kShots - bad);
+    EXPECT_EQ(result.report.stayed.size(), static_cast<size_t>(bad));
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.front().tip, "Converting Screenshots: 0 of 300");
+    int tips = 0, handled = 0;
+    Clock::time_point lastTip = calls.front().at;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (!call.tip.empty()) {
+            // Told at the keepGoing that follows it, after `handled` screenshots.
+            ++tips;
+            EXPECT_EQ(call.tip, "Converting Screenshots: " + std::to_string(handled + 1) + " of 300");
+            EXPECT_GE(call.at - lastTip, kProgressInterval - kSlack) << "tip " << tips << " came too soon";
+            lastTip = call.at;
+            continue;
+        }
+        ++handled;
+        const bool toldNow = !calls[i - 1].tip.empty() && i > 1;
+        if (!toldNow) EXPECT_LT(call.at - lastTip, kProgressInterval + kSlack) << "after screenshot " << handled;
+    }
+    EXPECT_EQ(handled, kShots - 1) << "keepGoing comes between screenshots";
+    const auto intervals = took / kProgressInterval;
+    EXPECT_GE(intervals, 4) << "the sweep was too short to show the rule";
+    EXPECT_LE(tips, intervals) << "more tips than intervals";
 }
 
 // A killed copy's complete leftovers are looked for in every folder the
@@ -675,11 +747,15 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
                                        : "3 screenshots could not be converted and stay where they are:";
     for (const std::string& name : SearchOrder(game.path())) {
         if (name == "shot0000.bmp") stayedMessage += "\rshot0000.bmp (cannot be read)";
-        if (name == "shot0001.bmp" && !moving) stayedMessage += "\rshot0001.bmp (not a bitmap or PNG)";
-        if (name == "shot0003.bmp" && !moving) stayedMessage += "\rshot0003.bmp (too large for JPEG)";
+        if (name == "shot0001.bmp" && !moving)
+            stayedMessage += "\rshot0001.bmp (not a bitmap or PNG: delete it or move it away)";
+        if (name == "shot0003.bmp" && !moving)
+            stayedMessage += "\rshot0003.bmp (too large for JPEG: delete it or move it away)";
     }
     const std::string othersHandled =
         "\rThe other " + std::to_string(good) + (moving ? " were moved." : " were converted.");
+    // Without the form's memory, every run names them all.
+    const std::string namedOnce = moving ? "" : std::string("\r") + kNamedOnceSeveral;
 
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
@@ -687,7 +763,7 @@ TEST_P(SweepByActionTest, BadEntriesStayAndTheGoodOnesAreHandled) {
         ASSERT_TRUE(result.message);
         EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
         // The good ones are handled at the first run.
-        EXPECT_EQ(Utf8(result.message->text), stayedMessage + (run == 0 ? othersHandled : ""));
+        EXPECT_EQ(Utf8(result.message->text), stayedMessage + (run == 0 ? othersHandled : "") + namedOnce);
         EXPECT_TRUE(EndedIdle());
         EXPECT_EQ(result.outcome, SweepOutcome::Done);
 
@@ -800,6 +876,305 @@ INSTANTIATE_TEST_SUITE_P(
         LongFolderCase{"MoveFromTheLongestGameFolder", SweepAction::MoveUnconverted, true, kLongestFolder - 1,
                        nullptr}),
     [](const testing::TestParamInfo<LongFolderCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Paths too long for the system's calls.
+
+// A file the test puts past MAX_PATH and takes away again, in the \\?\ form
+// that Windows' wide calls need there; the ANSI calls of the temporary
+// folders' clean-up cannot reach it.
+class FileAtLongPath {
+public:
+    FileAtLongPath(std::string path, const std::string& bytes) : path_(std::move(path)) { Write(bytes); }
+    ~FileAtLongPath() {
+        SetFileAttributesW(Wide().c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(Wide().c_str());
+    }
+    FileAtLongPath(const FileAtLongPath&) = delete;
+    FileAtLongPath& operator=(const FileAtLongPath&) = delete;
+
+    const std::string& path() const { return path_; }
+    void Write(const std::string& bytes) const {
+        ScopedHandle file(CreateFileW(Wide().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size())
+            << path_;
+    }
+    // Empty when it is gone.
+    std::optional<std::string> Read() const {
+        ScopedHandle file(CreateFileW(Wide().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file) return std::nullopt;
+        std::string bytes(GetFileSize(file.get(), nullptr), '\0');
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return std::nullopt;
+        return bytes.substr(0, got);
+    }
+
+private:
+    std::wstring Wide() const { return L"\\\\?\\" + std::wstring(path_.begin(), path_.end()); }
+
+    std::string path_;
+};
+
+// Windows' rule for its wide calls, which Wine's do not keep (they take any
+// length): a path of MAX_PATH characters or more that is not in the \\?\
+// form is refused before any file system is asked, as too long or as not
+// found. Given to the two calls that reach a screenshot first, opening it and
+// reading its attributes, while the patch lives.
+class WindowsPathLimit {
+public:
+    explicit WindowsPathLimit(DWORD error) {
+        error_ = error;
+        realCreateFile_ = reinterpret_cast<decltype(&CreateFileW)>(createFile_.Original());
+        realGetFileAttributes_ = reinterpret_cast<decltype(&GetFileAttributesW)>(getFileAttributes_.Original());
+    }
+    bool Applied() const { return createFile_.Applied() && getFileAttributes_.Applied(); }
+
+private:
+    static bool Refused(LPCWSTR path) {
+        if (std::wcslen(path) < MAX_PATH || std::wcsncmp(path, L"\\\\?\\", 4) == 0) return false;
+        SetLastError(error_);
+        return true;
+    }
+    static HANDLE WINAPI CreateFile(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE copyFrom) {
+        if (Refused(path)) return INVALID_HANDLE_VALUE;
+        return realCreateFile_(path, access, share, security, disposition, flags, copyFrom);
+    }
+    static DWORD WINAPI GetFileAttributes(LPCWSTR path) {
+        if (Refused(path)) return INVALID_FILE_ATTRIBUTES;
+        return realGetFileAttributes_(path);
+    }
+
+    static inline DWORD error_ = 0;
+    static inline decltype(&CreateFileW) realCreateFile_ = nullptr;
+    static inline decltype(&GetFileAttributesW) realGetFileAttributes_ = nullptr;
+    ImportPatch createFile_{"kernel32.dll", "CreateFileW", reinterpret_cast<const void*>(&CreateFile)};
+    ImportPatch getFileAttributes_{"kernel32.dll", "GetFileAttributesW", reinterpret_cast<const void*>(&GetFileAttributes)};
+};
+
+// The game's own name for its first PNG: "\Screenshots\Shot00000.png" adds
+// 26 characters to the System folder's path.
+constexpr char kGamesFirstPng[] = "Shot00000.png";
+
+// A game folder with the game's file and a Screenshots folder, its path of
+// the given length.
+std::string LongGameFolder(const TempDir& base, size_t length) {
+    const std::string folder = FolderOfLength(base, length);
+    WriteWholeFile(folder + "\\UnrealTournament.exe", "MZ");
+    CreateDirectoryA(ScreenshotsFolderOf(folder).c_str(), nullptr);
+    return folder;
+}
+
+// The patch's PNG, named as the game names it, in a deep System folder. On
+// Windows one whose own path is 260 characters or more cannot be opened and
+// stays with "its path is too long", first of all causes: a System folder of
+// 233 characters is the longest whose PNGs are read. Under Wine the wide
+// calls read it at any length. Converting in place, its JPEG must also fit
+// in the Screenshots folder, by the program's own rule of 240 characters for
+// the folder it goes to: a System folder of 228 characters is the longest.
+struct LongPngCase {
+    const char* name;
+    SweepAction action;
+    size_t gameFolderLength;
+    DWORD windowsError;  // Windows' refusal of long paths, with this error; 0: Wine's own calls
+    const char* cause;   // null: handled
+    bool forGood;
+};
+
+class LongPngPathTest : public RunSweepTest, public testing::WithParamInterface<LongPngCase> {};
+
+TEST_P(LongPngPathTest, IsHandledOrStaysWithTheCauseOfItsPath) {
+    const LongPngCase& c = GetParam();
+    TempDir base;
+    request.action = c.action;
+    request.gameFolder = LongGameFolder(base, c.gameFolderLength);
+    ASSERT_EQ(request.gameFolder.size(), c.gameFolderLength);
+    const std::string screenshots = ScreenshotsFolderOf(request.gameFolder);
+    const std::string picture = shots::PngFile(shots::MakeShot(32, 16, 1));
+    FileAtLongPath png(screenshots + "\\" + kGamesFirstPng, picture);
+    ASSERT_EQ(png.path().size(), c.gameFolderLength + 26);
+
+    SweepResult result;
+    {
+        std::optional<WindowsPathLimit> windows;
+        if (c.windowsError) ASSERT_TRUE(windows.emplace(c.windowsError).Applied());
+        result = Sweep();
+    }
+
+    const std::string outputFolder = c.action == SweepAction::ConvertInPlace ? screenshots : target.path();
+    const bool moving = c.action == SweepAction::MoveUnconverted;
+    const std::vector<std::string> outputs = SortedNames(outputFolder, moving ? "*" : "*.jpg");
+    if (!c.cause) {
+        EXPECT_FALSE(result.message) << Utf8(result.message->text);
+        EXPECT_FALSE(png.Read()) << "the PNG stayed";
+        EXPECT_EQ(outputs, std::vector<std::string>{moving ? "shot1.png" : "shot1.jpg"});
+        return;
+    }
+    ASSERT_TRUE(result.message);
+    const std::string verb = moving ? "moved" : "converted";
+    EXPECT_EQ(Utf8(result.message->text), "1 screenshot could not be " + verb + " and stays where it is:\r" +
+                                              "Screenshots\\" + kGamesFirstPng + " (" + c.cause + ")" +
+                                              (c.forGood ? std::string("\r") + kNamedOnceOne : ""));
+    EXPECT_EQ(png.Read(), picture);
+    EXPECT_TRUE(outputs.empty());
+}
+
+constexpr char kItsPathIsTooLong[] = "its path is too long: delete it or move it away";
+constexpr char kOutputFolderTooLong[] = "the output folder's path is too long for it";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LongPngPathTest,
+    testing::Values(
+        LongPngCase{"OnWindowsConvertAndMoveReadsAPathOf259", SweepAction::ConvertAndMove, 233,
+                    ERROR_FILENAME_EXCED_RANGE, nullptr, false},
+        LongPngCase{"OnWindowsConvertAndMoveRefusedAPathOf260", SweepAction::ConvertAndMove, 234,
+                    ERROR_FILENAME_EXCED_RANGE, kItsPathIsTooLong, true},
+        LongPngCase{"OnWindowsMoveReadsAPathOf259", SweepAction::MoveUnconverted, 233, ERROR_PATH_NOT_FOUND, nullptr,
+                    false},
+        LongPngCase{"OnWindowsMoveRefusedAPathOf260AsNotFound", SweepAction::MoveUnconverted, 234, ERROR_PATH_NOT_FOUND,
+                    kItsPathIsTooLong, true},
+        // Its own path comes first: the output folder's is too long as well.
+        LongPngCase{"OnWindowsConvertInPlaceRefusedAPathOf260", SweepAction::ConvertInPlace, 234, ERROR_PATH_NOT_FOUND,
+                    kItsPathIsTooLong, true},
+        LongPngCase{"UnderWineConvertAndMoveReadsAPathOf261", SweepAction::ConvertAndMove, 235, 0, nullptr, false},
+        LongPngCase{"UnderWineMoveReadsAPathOf261", SweepAction::MoveUnconverted, 235, 0, nullptr, false},
+        LongPngCase{"ConvertInPlaceJpegJustFits", SweepAction::ConvertInPlace, 228, 0, nullptr, false},
+        LongPngCase{"ConvertInPlaceJpegOneOver", SweepAction::ConvertInPlace, 229, 0, kOutputFolderTooLong, false},
+        LongPngCase{"UnderWineConvertInPlaceReadsAPathOf261", SweepAction::ConvertInPlace, 235, 0,
+                    kOutputFolderTooLong, false}),
+    [](const testing::TestParamInfo<LongPngCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// What the player is told again.
+
+// One cause of a screenshot that stays, and how the player may change the
+// file without curing it.
+enum class StayingFile { NotAPicture, TooLargeForJpeg, PathTooLong, ReadOnly, FolderOfAShotName, OutputFolderTooLong };
+
+struct NamedAgainCase {
+    const char* name;
+    StayingFile file;
+    const char* line;  // its line in the message
+    bool forGood;      // named once while the program runs, and again once it changes
+};
+
+// The form keeps one memory for as long as the program runs: a screenshot
+// that no game can change is named at the first sweep it stays in, then
+// only once it has changed (its size, or its last-write time alone), and
+// again after the next start; every other cause is named at every sweep.
+class NamedAgainTest : public RunSweepTest, public testing::WithParamInterface<NamedAgainCase> {};
+
+TEST_P(NamedAgainTest, OnceWhileTheProgramRunsOrAtEverySweep) {
+    const NamedAgainCase& c = GetParam();
+    TempDir base;
+    NamedOnce memory;
+    request.namedOnce = &memory;
+    std::unique_ptr<FileAtLongPath> longPng;
+    std::optional<WindowsPathLimit> windows;  // the one cause that only Windows gives
+    std::string path = game.file("shot0000.bmp");
+    switch (c.file) {
+        case StayingFile::NotAPicture: game.write("shot0000.bmp", "this is no bitmap"); break;
+        case StayingFile::TooLargeForJpeg:
+            game.write("shot0000.bmp",
+                       ToString(BuildBmp24(MakeBitmap(65501, 1, [](uint32_t, uint32_t) { return Rgb{}; }))));
+            break;
+        case StayingFile::ReadOnly:
+            game.write("shot0000.bmp", ScreenshotBmp(1, 2, 3));
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+            break;
+        case StayingFile::FolderOfAShotName: game.subfolder("shot0000.bmp"); break;
+        case StayingFile::PathTooLong:
+            windows.emplace(ERROR_FILENAME_EXCED_RANGE);
+            ASSERT_TRUE(windows->Applied());
+            [[fallthrough]];
+        case StayingFile::OutputFolderTooLong:
+            request.gameFolder = LongGameFolder(base, c.file == StayingFile::PathTooLong ? 234 : 229);
+            path = ScreenshotsFolderOf(request.gameFolder) + "\\" + kGamesFirstPng;
+            longPng = std::make_unique<FileAtLongPath>(path, "this is no PNG");
+            break;
+    }
+    const std::string named = "1 screenshot could not be converted and stays where it is:\r" + std::string(c.line) +
+                              (c.forGood ? std::string("\r") + kNamedOnceOne : "");
+    auto expectNamed = [&](bool namedNow, const char* when) {
+        SCOPED_TRACE(when);
+        SweepResult result = Sweep();
+        EXPECT_EQ(result.outcome, SweepOutcome::Done);
+        EXPECT_EQ(result.report.stayed.size(), 1u) << "it stays whether or not it is named";
+        if (!namedNow) {
+            EXPECT_FALSE(result.message) << Utf8(result.message->text);
+            return;
+        }
+        ASSERT_TRUE(result.message);
+        EXPECT_EQ(Utf8(result.message->caption), kStayedCaption);
+        EXPECT_EQ(Utf8(result.message->text), named);
+    };
+
+    expectNamed(true, "the first sweep it stays in");
+    expectNamed(!c.forGood, "the next sweep");
+    expectNamed(!c.forGood, "the one after");
+    if (c.forGood) {
+        // Another size: rewritten as no picture again.
+        if (longPng) {
+            longPng->Write("this is no PNG either");
+        } else if (c.file == StayingFile::NotAPicture) {
+            game.write("shot0000.bmp", "this is no bitmap either");
+        } else {
+            // The same bytes, later.
+            ScopedHandle file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+            FILETIME written{};
+            ASSERT_TRUE(file && GetFileTime(file.get(), nullptr, nullptr, &written));
+            ULARGE_INTEGER later{{written.dwLowDateTime, written.dwHighDateTime}};
+            later.QuadPart += 3600ull * 10000000;  // an hour
+            written = {later.LowPart, later.HighPart};
+            ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+        }
+        expectNamed(true, "the first sweep after it changed");
+        expectNamed(false, "the next sweep after it changed");
+    }
+    NamedOnce nextStart;
+    request.namedOnce = &nextStart;
+    expectNamed(true, "the first sweep after the next start");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, NamedAgainTest,
+    testing::Values(
+        NamedAgainCase{"NotAPicture", StayingFile::NotAPicture,
+                       "shot0000.bmp (not a bitmap or PNG: delete it or move it away)", true},
+        NamedAgainCase{"TooLargeForJpeg", StayingFile::TooLargeForJpeg,
+                       "shot0000.bmp (too large for JPEG: delete it or move it away)", true},
+        NamedAgainCase{"PathTooLong", StayingFile::PathTooLong,
+                       "Screenshots\\Shot00000.png (its path is too long: delete it or move it away)", true},
+        NamedAgainCase{"ReadOnly", StayingFile::ReadOnly, "shot0000.bmp (read-only or open in a viewer)", false},
+        NamedAgainCase{"FolderOfAShotName", StayingFile::FolderOfAShotName, "shot0000.bmp (cannot be read)", false},
+        NamedAgainCase{"OutputFolderTooLong", StayingFile::OutputFolderTooLong,
+                       "Screenshots\\Shot00000.png (the output folder's path is too long for it)", false}),
+    [](const testing::TestParamInfo<NamedAgainCase>& info) { return info.param.name; });
+
+// A screenshot named before stays unnamed beside a new one that stays: the
+// message names the new one alone, and the handled ones are not "the other".
+TEST_F(RunSweepTest, AScreenshotNamedBeforeIsLeftOutBesideANewOne) {
+    NamedOnce memory;
+    request.namedOnce = &memory;
+    game.write("shot0000.bmp", "this is no bitmap");
+    SweepResult first = Sweep();
+    ASSERT_TRUE(first.message);
+
+    game.write("shot0001.bmp", "nor is this");
+    game.write("shot0002.bmp", ScreenshotBmp(1, 2, 3));
+    SweepResult second = Sweep();
+    ASSERT_TRUE(second.message);
+    EXPECT_EQ(Utf8(second.message->text), "1 screenshot could not be converted and stays where it is:\r"
+                                    "shot0001.bmp (not a bitmap or PNG: delete it or move it away)\r"
+                                    "1 other was converted.\r" +
+                                        std::string(kNamedOnceOne));
+    EXPECT_EQ(second.report.stayed.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap");
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), "nor is this");
+}
 
 // The lock's name is taken by an object this copy may not open (a copy of
 // another user, or an elevated one): this copy counts it as held and does

@@ -29,8 +29,13 @@
 namespace {
 
 constexpr char kGameWindowClass[] = "UnrealTournamentUnrealWWindowsViewportWindow";
-constexpr char kConvertingTip[] = "Converting Screenshots";
-constexpr char kMovingTip[] = "Moving Screenshots";
+// The busy tips of a sweep of two screenshots, and of one.
+constexpr char kConvertingTwoTip[] = "Converting Screenshots: 0 of 2";
+constexpr char kConvertingOneOfTwoTip[] = "Converting Screenshots: 1 of 2";
+constexpr char kMovingTwoTip[] = "Moving Screenshots: 0 of 2";
+constexpr char kMovingOneOfTwoTip[] = "Moving Screenshots: 1 of 2";
+constexpr char kConvertingOneTip[] = "Converting Screenshots: 0 of 1";
+constexpr char kMovingOneTip[] = "Moving Screenshots: 0 of 1";
 // Written into the record before each test; a sweep never writes it.
 constexpr char kUntouchedTip[] = "untouched";
 
@@ -288,12 +293,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, FolderWarningTest, testing::ValuesIn(kFolderW
 // A sweep shows the busy picture and tip before it touches the first
 // screenshot, and the watching ones after the last, or after a failure and
 // before the failure's message; the watch goes on, the window stays hidden.
+// A first screenshot slower than the tip's interval adds the busy tip once
+// more, with its count.
 struct SweepRunCase {
     const char* name;
     SweepAction action;
     Screenshots screenshots;
     Folders folders;
     const char* busyTip;
+    const char* laterTip;  // null: no later tip, since no later screenshot
     const char* message;  // null: every screenshot handled
     const char* caption;
     std::vector<std::string> gameFiles;
@@ -307,15 +315,20 @@ TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
     Arrange(c.action, c.screenshots, c.folders);
     PlayRecorded();
 
-    ASSERT_EQ(shellCalls.size(), 2u);
-    EXPECT_EQ(shellCalls[0].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_EQ(shellCalls[0].icon, form->ImgIconConverting.IconHandle());
-    EXPECT_EQ(shellCalls[0].tip, c.busyTip);
-    EXPECT_EQ(shellCalls[0].note, std::to_string(screenshotsBefore));
-    EXPECT_EQ(shellCalls[1].message, static_cast<DWORD>(NIM_MODIFY));
-    EXPECT_EQ(shellCalls[1].icon, form->imgIconEnabled.IconHandle());
-    EXPECT_EQ(shellCalls[1].tip, "Quillmere");
-    EXPECT_EQ(shellCalls[1].note, c.message ? std::to_string(screenshotsBefore) : "0");
+    ASSERT_GE(shellCalls.size(), 2u);
+    ASSERT_LE(shellCalls.size(), c.laterTip ? 3u : 2u);
+    EXPECT_EQ(shellCalls.front().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shellCalls.front().icon, form->ImgIconConverting.IconHandle());
+    EXPECT_EQ(shellCalls.front().tip, c.busyTip);
+    EXPECT_EQ(shellCalls.front().note, std::to_string(screenshotsBefore));
+    if (shellCalls.size() == 3) {
+        EXPECT_EQ(shellCalls[1].icon, form->ImgIconConverting.IconHandle());
+        EXPECT_EQ(shellCalls[1].tip, c.laterTip);
+    }
+    EXPECT_EQ(shellCalls.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shellCalls.back().icon, form->imgIconEnabled.IconHandle());
+    EXPECT_EQ(shellCalls.back().tip, "Quillmere");
+    EXPECT_EQ(shellCalls.back().note, c.message ? std::to_string(screenshotsBefore) : "0");
     ExpectTheWatchingIcon("Quillmere");
     EXPECT_TRUE(form->Timer.Enabled());
     EXPECT_FALSE(form->Visible());
@@ -338,22 +351,22 @@ TEST_P(SweepRunTest, ShowsTheBusyTipThenWatchesOn) {
 
 const SweepRunCase kSweepRuns[] = {
     {"ConvertInPlaceLeavesJpegsInTheGameFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::Valid,
-     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+     kConvertingTwoTip, kConvertingOneOfTwoTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {"ConvertAndMoveLeavesJpegsInTheTargetFolder", SweepAction::ConvertAndMove, Screenshots::Two, Folders::Valid,
-     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.jpg", "shot2.jpg"}},
+     kConvertingTwoTip, kConvertingOneOfTwoTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.jpg", "shot2.jpg"}},
     {"MoveLeavesTheBitmapsInTheTargetFolder", SweepAction::MoveUnconverted, Screenshots::Two, Folders::Valid,
-     kMovingTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.bmp", "shot2.bmp"}},
+     kMovingTwoTip, kMovingOneOfTwoTip, nullptr, nullptr, {"UnrealTournament.exe"}, {"shot1.bmp", "shot2.bmp"}},
     {"ConvertInPlaceNeedsNoTargetFolder", SweepAction::ConvertInPlace, Screenshots::Two, Folders::TargetGone,
-     kConvertingTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
+     kConvertingTwoTip, kConvertingOneOfTwoTip, nullptr, nullptr, {"UnrealTournament.exe", "shot1.jpg", "shot2.jpg"}},
     {"FailedConversionNamesTheScreenshot", SweepAction::ConvertInPlace, Screenshots::FolderOfAShotName,
-     Folders::Valid, kConvertingTip,
+     Folders::Valid, kConvertingOneTip, nullptr,
      "1 screenshot could not be converted and stays where it is:\rshot0000.bmp (cannot be read)", kStayedCaption,
      {"UnrealTournament.exe", "shot0000.bmp"}},
     {"FailedMoveNamesTheScreenshot", SweepAction::MoveUnconverted, Screenshots::FolderOfAShotName, Folders::Valid,
-     kMovingTip, "1 screenshot could not be moved and stays where it is:\rshot0000.bmp (cannot be read)",
+     kMovingOneTip, nullptr, "1 screenshot could not be moved and stays where it is:\rshot0000.bmp (cannot be read)",
      kStayedCaption, {"UnrealTournament.exe", "shot0000.bmp"}},
     {"FailedCopyGivesTheMoveMessage", SweepAction::MoveUnconverted, Screenshots::Two, Folders::TargetRefusesNewFiles,
-     kMovingTip, kMoveMessage, "Warning", kBothShots},
+     kMovingTwoTip, nullptr, kMoveMessage, "Warning", kBothShots},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, SweepRunTest, testing::ValuesIn(kSweepRuns), RowName<SweepRunCase>);
@@ -368,8 +381,10 @@ TEST_F(GameWatchTest, ScreenshotThatStaysIsNamedByItsOwnCharacters) {
     PlayAndQuit();
     ASSERT_EQ(watcher.dialogs().size(), 1u);
     EXPECT_TRUE(IsMessageBox(watcher.dialogs()[0], kStayedCaption,
-                             "1 screenshot could not be converted and stays where it is:\r"
-                             "shot Ālpha.bmp (not a bitmap or PNG)\rThe other one was converted.",
+                             std::string("1 screenshot could not be converted and stays where it is:\r"
+                                         "shot Ālpha.bmp (not a bitmap or PNG: delete it or move it away)\r"
+                                         "The other one was converted.\r") +
+                                 kNamedOnceOne,
                              DialogIcon::Information, {IDOK}));
     EXPECT_EQ(ReadWholeFile(game.file(L"shot Ālpha.bmp")), "this is no bitmap");
     EXPECT_EQ(SortedNames(WideFromAnsi(game.path())),
@@ -408,6 +423,35 @@ const NoSweepCase kNoSweeps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, NoSweepTest, testing::ValuesIn(kNoSweeps), RowName<NoSweepCase>);
+
+// The form remembers for as long as it lives what its boxes named: a
+// screenshot that no game can change is named after the first game it stays
+// in, then no more until it changes; a read-only one after every game.
+TEST_F(GameRunTest, AScreenshotNoGameCanChangeIsNamedOnceUntilItChanges) {
+    game.write("shot0000.bmp", "this is no bitmap");
+    game.write("shot0001.bmp", ScreenshotBmp(1, 2, 3));
+    SetFileAttributesA(game.file("shot0001.bmp").c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string notABitmap = "shot0000.bmp (not a bitmap or PNG: delete it or move it away)";
+    const std::string readOnly = "shot0001.bmp (read-only or open in a viewer)";
+    const bool notABitmapFirst = SearchOrder(game.path()).front() == "shot0000.bmp";
+    const std::string both = "2 screenshots could not be converted and stay where they are:\r" +
+                             (notABitmapFirst ? notABitmap + "\r" + readOnly : readOnly + "\r" + notABitmap) +
+                             "\r" + kNamedOnceOne;
+    const std::string readOnlyAlone = "1 screenshot could not be converted and stays where it is:\r" + readOnly;
+
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(both.c_str(), kStayedCaption));
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(readOnlyAlone.c_str(), kStayedCaption));
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(readOnlyAlone.c_str(), kStayedCaption));
+    game.write("shot0000.bmp", "this is no bitmap either");
+    PlayRecorded();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheWarning(both.c_str(), kStayedCaption));
+
+    EXPECT_EQ(ReadWholeFile(game.file("shot0000.bmp")), "this is no bitmap either");
+    EXPECT_EQ(SortedNames(game.path()), kBothShots);
+}
 
 // ---------------------------------------------------------------------------
 // The watch.

@@ -10,8 +10,10 @@
 //                 shot0001.bmp, ... the lowest 4-digit number not taken.
 //                 "--shot 0" writes a zero-length file.
 //   --png WxH     writes one screenshot as the game's patch 469 does: a PNG
-//                 in DIR\Screenshots (created when missing) under the lowest
-//                 free Shot0000.png, Shot0001.png, ... "--png 0" writes a
+//                 of 8-bit RGBA in DIR\Screenshots (created when missing)
+//                 named Shot00000.png, Shot00001.png, ... one above the
+//                 highest such number left there, so an emptied folder
+//                 starts again at Shot00000.png. "--png 0" writes a
 //                 zero-length file.
 //                 Both repeat; the shots are written in the order given, the
 //                 n-th with its own picture (seed n).
@@ -35,6 +37,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,54 +123,77 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// The shot names taken in one folder, read with one look at it: trying each
-// name in turn would cost one existence check per taken name for every shot,
-// over a million for a backlog of 1,500.
-class ShotNames {
+// The numbers of the names of the form prefix, digitCount digits, extension
+// in a folder, in any case as the file system matches names, read with one
+// look at it: trying each name in turn would cost one existence check per
+// taken name for every shot, over a million for a backlog of 1,500.
+std::vector<int> NumbersTaken(const std::string& folder, const std::string& prefix, std::size_t digitCount,
+                              const std::string& extension) {
+    std::vector<int> numbers;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*" + extension).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return numbers;
+    do {
+        const std::string name = found.cFileName;
+        if (name.size() != prefix.size() + digitCount + extension.size() ||
+            lstrcmpiA(name.substr(0, prefix.size()).c_str(), prefix.c_str()) != 0 ||
+            lstrcmpiA(name.substr(prefix.size() + digitCount).c_str(), extension.c_str()) != 0)
+            continue;
+        const std::string number = name.substr(prefix.size(), digitCount);
+        if (number.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(std::atoi(number.c_str()));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return numbers;
+}
+
+std::string ShotPath(const std::string& folder, const char* prefix, int digitCount, int number,
+                     const char* extension) {
+    char digits[8];
+    std::snprintf(digits, sizeof(digits), "%0*d", digitCount, number);
+    return folder + "\\" + prefix + digits + extension;
+}
+
+// The game's bitmaps, shot0000.bmp to shot9999.bmp: it takes the lowest free
+// number, so a gap left by a deleted shot is filled before the numbers go on.
+class BitmapNames {
 public:
-    // Names of the form prefix, four digits, extension: "shot0000.bmp".
-    ShotNames(const std::string& folder, const std::string& prefix, const std::string& extension)
-        : folder_(folder), prefix_(prefix), extension_(extension), taken_(kNames, false) {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*" + extension).c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return;
-        do {
-            int number = NumberOf(found.cFileName);
-            if (number >= 0) taken_[number] = true;
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+    explicit BitmapNames(const std::string& folder) : folder_(folder), taken_(kNames, false) {
+        for (int number : NumbersTaken(folder, "shot", 4, ".bmp")) taken_[number] = true;
     }
 
-    // The game takes the lowest free number, so a gap left by a deleted shot
-    // is filled before the numbers go on.
     std::string TakeNext() {
         for (; next_ < kNames; ++next_) {
             if (taken_[next_]) continue;
             taken_[next_] = true;
-            char digits[8];
-            std::snprintf(digits, sizeof(digits), "%04d", next_);
-            return folder_ + "\\" + prefix_ + digits + extension_;
+            return ShotPath(folder_, "shot", 4, next_, ".bmp");
         }
         throw std::runtime_error("all 10000 shot names are taken in " + folder_);
     }
 
 private:
     static constexpr int kNames = 10000;
+    std::string folder_;
+    std::vector<bool> taken_;
+    int next_ = 0;
+};
 
-    // The number of a name of this form in any case, as the file system
-    // matches names; -1 for any other name.
-    int NumberOf(const std::string& name) const {
-        if (name.size() != prefix_.size() + 4 + extension_.size() ||
-            lstrcmpiA(name.substr(0, prefix_.size()).c_str(), prefix_.c_str()) != 0 ||
-            lstrcmpiA(name.substr(prefix_.size() + 4).c_str(), extension_.c_str()) != 0)
-            return -1;
-        const std::string digits = name.substr(prefix_.size(), 4);
-        if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-        return std::atoi(digits.c_str());
+// The patch's PNGs, Shot00000.png on: one above the highest number left in
+// the folder, gaps below it staying free, so an emptied folder starts again
+// at Shot00000.png.
+class PngNames {
+public:
+    explicit PngNames(const std::string& folder) : folder_(folder) {
+        for (int number : NumbersTaken(folder, "Shot", 5, ".png")) next_ = std::max(next_, number + 1);
     }
 
-    std::string folder_, prefix_, extension_;
-    std::vector<bool> taken_;
+    std::string TakeNext() {
+        if (next_ >= kNames) throw std::runtime_error("no PNG name left after Shot99999.png in " + folder_);
+        return ShotPath(folder_, "Shot", 5, next_++, ".png");
+    }
+
+private:
+    static constexpr int kNames = 100000;
+    std::string folder_;
     int next_ = 0;
 };
 
@@ -206,14 +232,14 @@ std::unique_ptr<HeldShot> PrepareSystemFolder(const Options& options) {
         if (!Exists(exe)) WriteFile(exe, {});
     }
     const std::string pngFolder = options.systemFolder + "\\Screenshots";
-    ShotNames bitmapNames(options.systemFolder, "shot", ".bmp");
-    ShotNames pngNames(pngFolder, "Shot", ".png");
+    BitmapNames bitmapNames(options.systemFolder);
+    PngNames pngNames(pngFolder);
     unsigned seed = 0;
     for (const ShotSize& size : options.shots) {
         shots::Picture picture = shots::MakeShot(size.width, size.height, seed++);
         if (size.png && !Exists(pngFolder) && !CreateDirectoryA(pngFolder.c_str(), nullptr))
             throw std::runtime_error("cannot create " + pngFolder);
-        std::string path = (size.png ? pngNames : bitmapNames).TakeNext();
+        std::string path = size.png ? pngNames.TakeNext() : bitmapNames.TakeNext();
         std::string bytes = size.png ? shots::PngFile(picture) : shots::BmpFile(picture);
         if (options.holdLastMs >= 0 && &size == &options.shots.back())
             return std::make_unique<HeldShot>(path, std::move(bytes));

@@ -1,5 +1,7 @@
 #include "tools/shots/Shots.h"
 
+#include <zlib.h>
+
 #include <stdexcept>
 
 namespace shots {
@@ -46,25 +48,13 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
     PutBe32(out, Crc32(out, typeAt));
 }
 
-// A zlib stream of stored deflate blocks, each at most 65535 bytes.
-std::string StoredZlib(const std::string& data) {
-    std::string out = "\x78\x01";
-    std::size_t at = 0;
-    do {
-        const std::size_t length = data.size() - at < 65535 ? data.size() - at : 65535;
-        const bool last = at + length == data.size();
-        out.push_back(last ? 1 : 0);
-        PutLe(out, static_cast<std::uint32_t>(length), 2);
-        PutLe(out, static_cast<std::uint32_t>(~length & 0xFFFF), 2);
-        out.append(data, at, length);
-        at += length;
-    } while (at < data.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBe32(out, b << 16 | a);
+std::string DefaultLevelZlib(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    out.resize(size);
     return out;
 }
 
@@ -145,10 +135,10 @@ std::string PngFile(const Picture& picture) {
     std::string header;
     PutBe32(header, static_cast<std::uint32_t>(picture.width));
     PutBe32(header, static_cast<std::uint32_t>(picture.height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, not interlaced
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive filters, not interlaced
     const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
     std::string rows;
-    rows.reserve((rowBytes + 1) * picture.height);
+    rows.reserve((static_cast<std::size_t>(picture.width) * 4 + 1) * picture.height);
     for (int y = 0; y < picture.height; ++y) {
         rows.push_back('\0');  // filter type None
         const std::uint8_t* bgr = &picture.bgr[y * rowBytes];
@@ -156,11 +146,12 @@ std::string PngFile(const Picture& picture) {
             rows.push_back(static_cast<char>(bgr[x + 2]));
             rows.push_back(static_cast<char>(bgr[x + 1]));
             rows.push_back(static_cast<char>(bgr[x]));
+            rows.push_back(static_cast<char>(0xFF));
         }
     }
     std::string out = "\x89PNG\r\n\x1a\n";
     PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", StoredZlib(rows));
+    PutChunk(out, "IDAT", DefaultLevelZlib(rows));
     PutChunk(out, "IEND", {});
     return out;
 }

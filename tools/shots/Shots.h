@@ -26,9 +26,9 @@ Picture MakeShot(int width, int height, unsigned seed = 0);
 // an empty file, as the game leaves one when it cannot write a shot.
 std::string BmpFile(const Picture& picture);
 
-// The picture as the game's patch saves it: a PNG of 8-bit RGB, rows
-// unfiltered, its zlib stream in stored blocks (our tool needs no deflate).
-// An empty picture gives an empty file.
+// The picture as the game's patch saves it: a PNG of 8-bit RGBA, alpha 255,
+// rows unfiltered, compressed at zlib's default level, no time chunk. An
+// empty picture gives an empty file.
 std::string PngFile(const Picture& picture);
 
 }  // namespace shots
