@@ -24,9 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <png.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -92,41 +89,6 @@ void WriteFlushed(const fs::path& path, const void* bytes, size_t size) {
     close(fd);
 }
 
-// As the patch writes its screenshots: 8-bit RGBA, every row unfiltered,
-// zlib's default level.
-std::vector<uint8_t> PatchPng(const shots::Picture& picture) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) Fail("libpng could not write a PNG");
-    png_set_write_fn(
-        png, &out,
-        [](png_structp writer, png_bytep data, size_t length) {
-            auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(writer));
-            bytes->insert(bytes->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(picture.width) * 4);
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* bgr = picture.bgr.data() + size_t(y) * picture.width * 3;
-        for (int x = 0; x < picture.width; ++x) {
-            row[4 * x] = bgr[3 * x + 2];
-            row[4 * x + 1] = bgr[3 * x + 1];
-            row[4 * x + 2] = bgr[3 * x];
-            row[4 * x + 3] = 255;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
 // The scene with the fine grain of a game's textures, which the PNGs of a
 // real session take about 6 MB at 1920x1080 for.
 shots::Picture Textured(shots::Picture picture, unsigned seed) {
@@ -148,13 +110,9 @@ int WriteSources(const fs::path& folder) {
                 Textured(shots::MakeShot(set.width, set.height, static_cast<unsigned>(i)), static_cast<unsigned>(i));
             char name[32];
             std::snprintf(name, sizeof name, set.png ? "Shot%05d.png" : "shot%04d.bmp", i);
-            if (set.png) {
-                const std::vector<uint8_t> png = PatchPng(picture);
-                WriteFlushed(setFolder / name, png.data(), png.size());
-            } else {
-                const std::string bmp = shots::BmpFile(picture);
-                WriteFlushed(setFolder / name, bmp.data(), bmp.size());
-            }
+            // The PNGs as the patch writes them.
+            const std::string file = set.png ? shots::PngFile(picture) : shots::BmpFile(picture);
+            WriteFlushed(setFolder / name, file.data(), file.size());
         }
     }
     return 0;
