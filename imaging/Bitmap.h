@@ -14,9 +14,9 @@ struct Bitmap {
 };
 
 // Told a picture's width and height by its decoder once the header has
-// passed the size guard, before any storage for the pixels is had: the
-// sweep's workers wait there for their share of memory, and may release the
-// storage of the picture being decoded. What it throws ends the decoding.
+// passed the size guard, before any storage for the pixels is had: a caller
+// may wait there for the memory, or release the storage of the picture being
+// decoded. What it throws ends the decoding.
 using PictureSizeHook = std::function<void(uint32_t width, uint32_t height)>;
 
 // Reading or writing a picture failed; what() is the message.
