@@ -467,6 +467,9 @@ TEST_F(RunSweepTest, ProgressTipFollowsTheCountAtMostOncePerInterval) {
     // the test's: a few function calls.
     constexpr auto kSlack = std::chrono::milliseconds(2);
     const std::string picture = ScreenshotBmp(9, 9, 9);
+    // One at a time: keepGoing then comes between screenshots alone, not
+    // also while the sweep waits for a worker.
+    request.workers = 1;
     int bad = 0;
     for (int i = 0; i < kShots; ++i) {
         char name[16];
