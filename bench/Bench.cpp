@@ -4,6 +4,7 @@
 
 #include "bench/Backlog.h"
 #include "bench/Cjpeg.h"
+#include "bench/EveryCore.h"
 #include "bench/Conversions.h"
 #include "bench/Files.h"
 #include "bench/PeakMemory.h"
@@ -587,9 +588,13 @@ int main(int argc, char** argv) {
         if (arguments.size() == 2 && arguments[0] == kCheckArgument) return HoldBlockAndRecordMemory(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kWritePngSourcesArgument) return WritePngSources(arguments[1]);
         if (arguments.size() == 2 && arguments[0] == kPngSourcesArgument) return RunBench(arguments[1]);
+        if (arguments.size() == 4 && arguments[0] == kEveryCoreSweepArgument)
+            return SweepOnEveryCoreAndRecord(arguments[1], arguments[2], arguments[3]);
+        if (arguments.size() == 2 && arguments[0] == kEveryCoreReportArgument) return ReportEveryCore(arguments[1]);
         if (arguments.size() == 1 && arguments[0] == kBacklogOnlyArgument) return RunBacklogOnly();
         if (!arguments.empty()) {
-            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER | --backlog]\n",
+            std::fputs("usage: QuillmereBench.exe [--write-png-sources FOLDER | --png-sources FOLDER | --backlog |\n"
+                       "  --every-core-sweep SET WORKERS WORK | --every-core-report RESULTS]\n",
                        stderr);
             return 2;
         }

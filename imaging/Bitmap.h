@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +12,12 @@ struct Bitmap {
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
 };
+
+// Told a picture's width and height by its decoder once the header has
+// passed the size guard, before any storage for the pixels is had: a caller
+// may wait there for the memory, or release the storage of the picture being
+// decoded. What it throws ends the decoding.
+using PictureSizeHook = std::function<void(uint32_t width, uint32_t height)>;
 
 // Reading or writing a picture failed; what() is the message.
 class ImagingError : public std::runtime_error {

@@ -486,7 +486,7 @@ uint64_t BitmapFileLengthNeeded(ByteSource& source) {
     return SaturatingAdd(length - reader.Remaining(), layout->pixelArrayLength);
 }
 
-void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized) {
     Reader reader(source);
     std::optional<Layout> layout = ReadLayout(reader);
     // Either size 0 is the empty picture, as a 0-byte file gives.
@@ -499,6 +499,7 @@ void DecodeBitmap(ByteSource& source, Bitmap& bitmap) {
 
     uint64_t supplied = std::min(pixelArrayLength, reader.Remaining());
     CheckDeclaredPicture(width, height, supplied, PictureBytesPerPixelByte(format), kNotValid);
+    if (sized) sized(width, height);
     SizePicture(bitmap, width, height, kNotValid);
 
     Picture picture(bitmap, !format.coreHeader && format.height < 0);

@@ -16,8 +16,10 @@
 // A pixel array shorter than its header says is accepted and the rest of the
 // picture is black. So that a few bytes cannot demand gigabytes, the picture
 // may be at most kUnsuppliedPictureBytes (PictureStorage.h) larger than the
-// most that the pixel bytes left in the source could fill.
-void DecodeBitmap(ByteSource& source, Bitmap& bitmap);
+// most that the pixel bytes left in the source could fill. sized, if any, is
+// told the picture's size before its storage is had; an empty picture has
+// none.
+void DecodeBitmap(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized = {});
 
 // How long a bitmap file must be for DecodeBitmap to find every byte it reads
 // of source: the headers, masks and colour table, then the pixel array's

@@ -1,5 +1,7 @@
 #include "imaging/JpegEncoder.h"
 
+#include "imaging/PictureStorage.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -156,4 +158,12 @@ std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vect
         throw ImagingError(message);
     }
     return output.Output();
+}
+
+uint64_t LargestJpegBytes(uint32_t width, uint32_t height) {
+    constexpr uint64_t kUnit = 16;
+    constexpr uint64_t kHeaderBytes = 2048;
+    auto inWholeUnits = [](uint32_t pixels) { return (uint64_t{pixels} + kUnit - 1) / kUnit * kUnit; };
+    const uint64_t pixels = SaturatingMultiply(inWholeUnits(width), inWholeUnits(height));
+    return SaturatingAdd(SaturatingMultiply(pixels, 3), kHeaderBytes);
 }

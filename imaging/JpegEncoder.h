@@ -15,3 +15,8 @@
 // for a picture wider or taller than JPEG allows, an OutOfMemoryError when
 // libjpeg's memory or the buffer's growth cannot be had.
 std::span<const uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, std::vector<uint8_t>& buffer);
+
+// The most bytes EncodeJpeg's output of a width x height picture can take,
+// at any quality: libjpeg-turbo's own worst case for its 2x2-sampled colour,
+// 3 bytes a pixel over whole 16x16 units, and room for the headers.
+uint64_t LargestJpegBytes(uint32_t width, uint32_t height);

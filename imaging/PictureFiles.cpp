@@ -45,25 +45,26 @@ ScopedHandle OpenForReading(const std::wstring& path) {
     throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
-using Decoder = void (*)(ByteSource& source, Bitmap& bitmap);
+using Decoder = void (*)(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized);
 
-const Bitmap& ReadPictureFile(const std::wstring& path, ConversionBuffers& buffers, Decoder decode) {
+const Bitmap& ReadPictureFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized,
+                              Decoder decode) {
     ScopedHandle file = OpenForReading(path);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size)) throw FileReadError("Stream read error");
     FileByteSource source(file.get(), static_cast<uint64_t>(size.QuadPart));
-    decode(source, buffers.picture);
+    decode(source, buffers.picture, sized);
     return buffers.picture;
 }
 
 }  // namespace
 
-const Bitmap& ReadBitmapFile(const std::wstring& path, ConversionBuffers& buffers) {
-    return ReadPictureFile(path, buffers, DecodeBitmap);
+const Bitmap& ReadBitmapFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
+    return ReadPictureFile(path, buffers, sized, DecodeBitmap);
 }
 
-const Bitmap& ReadPngFile(const std::wstring& path, ConversionBuffers& buffers) {
-    return ReadPictureFile(path, buffers, DecodePng);
+const Bitmap& ReadPngFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized) {
+    return ReadPictureFile(path, buffers, sized, DecodePng);
 }
 
 namespace {

@@ -44,11 +44,11 @@ public:
 // Opens path shared for reading only (others may read it, not write it) and
 // decodes it into buffers.picture, which it returns. A 0-byte file gives the
 // empty Bitmap. The path is wide: a screenshot's name may lie outside the
-// code page.
-const Bitmap& ReadBitmapFile(const std::wstring& path, ConversionBuffers& buffers);
+// code page. sized is the decoder's (BitmapDecoder.h).
+const Bitmap& ReadBitmapFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized = {});
 
 // The same for a PNG file (PngDecoder.h); a 0-byte file is no PNG.
-const Bitmap& ReadPngFile(const std::wstring& path, ConversionBuffers& buffers);
+const Bitmap& ReadPngFile(const std::wstring& path, ConversionBuffers& buffers, const PictureSizeHook& sized = {});
 
 // Creates path, not shared, writes bytes in one write and flushes them.
 // Never replaces: returns false, creating nothing, when a file of that name

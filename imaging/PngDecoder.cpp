@@ -171,13 +171,14 @@ bool Decode(png_structp* png, png_infop* info, JumpingErrors* errors, PngInput* 
 
 }  // namespace
 
-void DecodePng(ByteSource& source, Bitmap& bitmap) {
+void DecodePng(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized) {
     uint8_t head[kHeadBytes];
     if (source.Read(head, sizeof head) != sizeof head) throw ImagingError(kNotValid);
     const Header header = ReadHeader(head);
     const uint64_t pictureBytesPerByte = kDeflateLargestRatio * ((24 + header.bitsPerPixel - 1) / header.bitsPerPixel);
     const uint64_t fileBytes = sizeof head + source.Remaining();
     CheckDeclaredPicture(header.width, header.height, fileBytes, pictureBytesPerByte, kTooLarge);
+    if (sized) sized(header.width, header.height);
     SizePicture(bitmap, header.width, header.height, kTooLarge);
 
     PngInput input(head, source);

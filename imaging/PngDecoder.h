@@ -17,5 +17,6 @@
 // asked for, cannot be had now; an ImagingError of the source's own when it
 // fails to read; otherwise ImagingError "PNG image is not valid" when the
 // data does not begin as a PNG file (0 bytes among them), or
-// "PNG error: <libpng's message>".
-void DecodePng(ByteSource& source, Bitmap& bitmap);
+// "PNG error: <libpng's message>". sized, if any, is told the picture's size
+// as DecodeBitmap tells it, before libpng has begun.
+void DecodePng(ByteSource& source, Bitmap& bitmap, const PictureSizeHook& sized = {});

@@ -111,6 +111,7 @@ SweepResult RunSweep(const SweepRequest& request, const SweepHooks& hooks) {
     if (!needs.gameFolder) return result;
 
     SweepRun run;
+    run.workers = request.workers;
     const bool failed = WorkOnTheFilesFailed(request, hooks, run);
     result.report = std::move(run.report);
     SweepReport told = result.report;

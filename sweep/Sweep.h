@@ -20,6 +20,9 @@ struct SweepRequest {
     std::string gameFolder;
     std::string targetFolder;
     uint8_t quality = 75;  // of the JPEG outputs: 100 minus the compression (25 by default)
+    // Screenshots converted at once (SweepRun): the form leaves it at one per
+    // core; the benchmark and the tests set it.
+    unsigned workers = OneWorkerPerCore();
     // The caller's memory of what earlier sweeps named, kept across its
     // sweeps; none: each message names every screenshot that stayed.
     NamedOnce* namedOnce = nullptr;
@@ -34,8 +37,9 @@ inline constexpr std::chrono::milliseconds kProgressInterval{250};
 
 // Each hook runs on the sweep's own thread, inside RunSweep.
 struct SweepHooks {
-    // After each screenshot, and while the sweep waits for a writer; false
-    // stops the sweep before the next screenshot.
+    // After each screenshot, and while the sweep waits for a writer or for
+    // the worker that converts the next; false stops the sweep before the
+    // next screenshot.
     std::function<bool()> keepGoing = [] { return true; };
     // Busy from the first screenshot on, with a tip that says what the sweep
     // does and how far it is ("Converting Screenshots: 0 of 3000"). Idle once

@@ -5,9 +5,12 @@
 #include "imaging/PictureFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/OutputFiles.h"
+#include "sweep/ConversionBudget.h"
+#include "sweep/ConversionWorkers.h"
 
 #include <algorithm>
 #include <span>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -237,13 +240,32 @@ ScopedHandle HoldAgainstWriters(const std::wstring& path) {
     throw FileReadError("Cannot open file " + AnsiFromWide(path));
 }
 
-const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers) {
-    return IsPng(screenshot) ? ReadPngFile(PathOf(screenshot), buffers) : ReadBitmapFile(PathOf(screenshot), buffers);
+const Bitmap& ReadScreenshot(const Screenshot& screenshot, ConversionBuffers& buffers,
+                             const PictureSizeHook& sized = {}) {
+    return IsPng(screenshot) ? ReadPngFile(PathOf(screenshot), buffers, sized)
+                             : ReadBitmapFile(PathOf(screenshot), buffers, sized);
 }
 
-// Handles each screenshot with handle(screenshot), which returns whether it
-// is done or throws the failure of its source; records the outcome, and asks
-// keepGoing between screenshots.
+// What a worker's failure gets: a writer's hold is waited for on the sweep's
+// thread, in its turn, as without workers; memory that ran out beside the
+// workers may be there with none.
+enum class SecondTry { None, BesideTheWorkers, WithoutWorkers };
+
+SecondTry SecondTryFor(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileInUseError&) {
+        return SecondTry::BesideTheWorkers;
+    } catch (const OutOfMemoryError&) {
+        return SecondTry::WithoutWorkers;
+    } catch (...) {
+        return SecondTry::None;
+    }
+}
+
+// Handles each screenshot with handle(index, screenshot), which returns
+// whether it is done or throws the failure of its source; records the
+// outcome, and asks keepGoing between screenshots.
 template <class Handle>
 void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle handle) {
     for (size_t i = 0; i < screenshots.size(); ++i) {
@@ -256,7 +278,7 @@ void Sweep(const std::vector<Screenshot>& screenshots, SweepRun& run, Handle han
             run.report.stayed.push_back({ReportedName(screenshot), cause, screenshot.stamp});
         };
         try {
-            if (handle(screenshot)) {
+            if (handle(i, screenshot)) {
                 ++run.report.done;
             } else {
                 stay(StayCause::Undeletable);
@@ -326,17 +348,60 @@ std::vector<Screenshot> ListScreenshots(const std::string& gameFolder) {
     return screenshots;
 }
 
+unsigned OneWorkerPerCore() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run) {
     // For this sweep only: its first screenshot alone pays for fresh pages.
     ConversionBuffers buffers;
-    Sweep(screenshots, run, [&](const Screenshot& screenshot) {
-        const std::string& outputFolder = targetFolder ? *targetFolder : screenshot.folder;
-        RequireRoomForOutputs(outputFolder);
+    // Encoded once: the name loop below only creates and writes.
+    auto convertHere = [&](const Screenshot& screenshot, ConversionBuffers& into) {
         const Bitmap& picture =
-            WaitingForWriters(run, [&]() -> const Bitmap& { return ReadScreenshot(screenshot, buffers); });
-        // Encoded once: the name loop below only creates and writes.
-        std::span<const uint8_t> jpeg = EncodeJpeg(picture, quality, buffers.jpeg);
+            WaitingForWriters(run, [&]() -> const Bitmap& { return ReadScreenshot(screenshot, into); });
+        return EncodeJpeg(picture, quality, into.jpeg);
+    };
+    // With more than one at once, workers convert ahead: started at the
+    // first screenshot, and again after one that had to be converted with
+    // none running.
+    bool workersWanted = run.workers > 1;
+    std::optional<ConversionWorkers> workers;
+    auto startWorkers = [&](size_t first) {
+        const uint64_t budget = ConversionBudget(LargestFreeBlock());
+        const unsigned count =
+            WorkersWithin(budget, static_cast<unsigned>(std::min<size_t>(run.workers, screenshots.size() - first)));
+        if (count > 1) {
+            workers.emplace(first, screenshots.size(), count, budget,
+                            [&](size_t index, ConversionBuffers& into, const PictureSizeHook& sized) {
+                                return EncodeJpeg(ReadScreenshot(screenshots[index], into, sized), quality, into.jpeg);
+                            });
+            if (workers->started() > 0) return;
+            workers.reset();
+        }
+        workersWanted = false;
+    };
+    Sweep(screenshots, run, [&](size_t index, const Screenshot& screenshot) {
+        const std::string& outputFolder = targetFolder ? *targetFolder : screenshot.folder;
+        if (workersWanted && !workers) startWorkers(index);
+        std::optional<Converted> converted;
+        if (workers) {
+            converted = workers->Take(index, run.keepGoing);
+            if (!converted) throw StopRequested();
+        }
+        RequireRoomForOutputs(outputFolder);
+        // Tried again here, in buffers of its own that go with it.
+        ConversionBuffers forThisOne;
+        std::span<const uint8_t> jpeg;
+        if (!converted) {
+            jpeg = convertHere(screenshot, buffers);
+        } else if (!converted->failure) {
+            jpeg = converted->jpeg;
+        } else {
+            const SecondTry secondTry = SecondTryFor(converted->failure);
+            if (secondTry == SecondTry::None) std::rethrow_exception(converted->failure);
+            // Their work ahead is dropped; they start again after this one.
+            if (secondTry == SecondTry::WithoutWorkers) workers.reset();
+            jpeg = convertHere(screenshot, forThisOne);
+        }
         SourceToDelete source(PathOf(screenshot));
         if (source.refused()) return false;
         ScopedNewFile temporary =
@@ -348,7 +413,7 @@ void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::o
 }
 
 void MoveScreenshots(const std::vector<Screenshot>& screenshots, const std::string& targetFolder, SweepRun& run) {
-    Sweep(screenshots, run, [&](const Screenshot& screenshot) {
+    Sweep(screenshots, run, [&](size_t, const Screenshot& screenshot) {
         const char* extension = IsPng(screenshot) ? kPngExtension : kBitmapExtension;
         std::wstring source = PathOf(screenshot);
         RequireRoomForOutputs(targetFolder);

@@ -8,7 +8,9 @@
 // stays where it is, with its cause in the report, and the sweep goes on; a
 // failure of the output side raises an OutputFileError (imaging/PictureFiles.h)
 // and ends the work there. A listed screenshot that is gone by the time it
-// is opened (another program moved it) is skipped.
+// is opened (another program moved it) is skipped. Converting decodes and
+// encodes ahead on worker threads (ConversionWorkers.h); all of the file
+// work above is the sweep's own thread's, in listing order.
 
 #include "sweep/ShotNames.h"
 
@@ -59,13 +61,22 @@ struct SweepReport {
 // still writes (the patched game saves its PNGs on a thread of their own).
 inline constexpr std::chrono::milliseconds kWriterWait{3000};
 
+// As many screenshots decoded and encoded at once as this process may use
+// cores, at least one.
+unsigned OneWorkerPerCore();
+
 // One sweep, across its calls (the bitmaps, then the PNGs).
 struct SweepRun {
-    // Called after each screenshot (done, stayed or vanished) and while the
-    // sweep waits for a writer; false stops the sweep before the next
-    // screenshot. The form lets sent messages through in it.
+    // Called after each screenshot (done, stayed or vanished), and while the
+    // sweep waits for a writer or for the worker that converts the next
+    // (every kAnswerEvery, ConversionWorkers.h); false stops the sweep
+    // before the next screenshot. The form lets sent messages through in it.
     std::function<bool()> keepGoing = [] { return true; };
     SweepReport report;
+    // How many screenshots a conversion decodes and encodes at once: 1 is
+    // the sweep's own thread alone, one screenshot after another; more are
+    // worker threads (ConversionWorkers.h), and the sweep's thread writes.
+    unsigned workers = OneWorkerPerCore();
 
     // The sweep's own: what is left of its wait for writers, its numbering.
     std::chrono::milliseconds writerWaitLeft = kWriterWait;
@@ -98,7 +109,9 @@ std::optional<std::string> TryRenameToNextShotName(const std::wstring& path, con
 
 // targetFolder: nullopt converts in place (each screenshot into its own
 // folder); otherwise into that folder. Output-side failures (a full disk, a
-// held output) throw OutputFileError (imaging/PictureFiles.h).
+// held output) throw OutputFileError (imaging/PictureFiles.h); what workers
+// converted ahead is dropped. With run.workers above 1 the workers are
+// ended, whatever the end, before it returns.
 void ConvertScreenshots(const std::vector<Screenshot>& screenshots, const std::optional<std::string>& targetFolder,
                         uint8_t quality, SweepRun& run);
 

@@ -186,6 +186,19 @@ TEST(JpegEncoderTest, EmptyBitmapGivesNoBytes) {
     EXPECT_TRUE(EncodeJpeg(Bitmap{5, 0, {}}, 75).empty());
 }
 
+// What a sweep lets a picture in flight hold for its JPEG: pure noise at
+// quality 100, JPEG's worst, in sizes that fill no whole 16x16 unit.
+TEST(JpegEncoderTest, LargestJpegBytesHoldsTheWorstOutput) {
+    for (auto [width, height] : {std::pair{1u, 1u}, std::pair{17u, 9u}, std::pair{641u, 481u}}) {
+        uint32_t state = width;
+        Bitmap noise = MakeBitmap(width, height, [&](uint32_t, uint32_t) {
+            state = state * 1664525 + 1013904223;
+            return Rgb{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+        });
+        EXPECT_LE(EncodeJpeg(noise, 100).size(), LargestJpegBytes(width, height)) << width << "x" << height;
+    }
+}
+
 TEST(JpegEncoderTest, WidthAbove65500IsLibjpegsError) {
     EXPECT_FALSE(EncodeJpeg(Bitmap{65500, 1, std::vector<uint8_t>(65500 * 3)}, 75).empty());
     try {

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -729,6 +730,233 @@ TEST(SweepFiles, FailedCopyIsTheSourcesOnlyWhenTheSourceCannotBeOpened) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Several workers convert ahead while the sweep's thread writes.
+
+// PNGs of the patched game, each its own width from 10 pixels on; returns
+// the widths in the order the sweep lists them.
+std::vector<uint32_t> WritePngsOfTheirOwnWidths(TempDir& game, int count) {
+    game.subfolder("Screenshots");
+    std::map<std::wstring, uint32_t> widthOf;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Shot000" + std::to_string(i) + ".png";
+        widthOf[WideFromAnsi(name)] = 10 + i;
+        game.write("Screenshots\\" + name, ToString(BuildPng(Black(10 + i, 6))));
+    }
+    std::vector<uint32_t> widths;
+    for (const Screenshot& screenshot : ListScreenshots(game.path())) widths.push_back(widthOf[screenshot.name]);
+    return widths;
+}
+
+// The widths of shot1.jpg, shot2.jpg ... in the folder, as many as there are.
+std::vector<uint32_t> OutputWidths(const std::string& folder) {
+    std::vector<uint32_t> widths;
+    for (int number = 1; FileExists(folder + "\\shot" + std::to_string(number) + ".jpg"); ++number) {
+        std::string bytes = ReadWholeFile(folder + "\\shot" + std::to_string(number) + ".jpg");
+        widths.push_back(DecodeJpeg(std::vector<uint8_t>(bytes.begin(), bytes.end())).width);
+    }
+    return widths;
+}
+
+struct WorkerStayCase {
+    const char* name;
+    // Makes the fourth of eight PNGs fail; may hand back a handle it keeps.
+    std::function<HANDLE(TempDir& game, const std::string& name)> make;
+    StayCause cause;
+};
+
+class WorkersStayTest : public testing::TestWithParam<WorkerStayCase> {};
+
+// A screenshot whose own source fails, between good ones, stays with its
+// cause; the others are converted and numbered in listing order.
+TEST_P(WorkersStayTest, LeaveTheFailingOneAndConvertTheRestInOrder) {
+    TempDir game, target;
+    std::vector<uint32_t> widths = WritePngsOfTheirOwnWidths(game, 8);
+    const std::string failing = AnsiFromWide(ListScreenshots(game.path())[3].name);
+    HANDLE held = GetParam().make(game, "Screenshots\\" + failing);
+    widths.erase(widths.begin() + 3);
+    SweepRun run;
+    run.workers = 4;
+    run.writerWaitLeft = std::chrono::milliseconds(200);
+
+    ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    ASSERT_EQ(run.report.stayed.size(), 1u);
+    EXPECT_EQ(run.report.stayed[0].name, WideFromAnsi("Screenshots\\" + failing));
+    EXPECT_EQ(run.report.stayed[0].cause, GetParam().cause);
+    EXPECT_EQ(run.report.done, 7);
+    EXPECT_EQ(OutputWidths(target.path()), widths);
+    EXPECT_EQ(SortedNames(target.path()).size(), 7u) << "a file besides the outputs";
+    EXPECT_EQ(SortedNames(game.path() + "\\Screenshots"), std::vector<std::string>{failing});
+}
+
+const WorkerStayCase kWorkerStayCases[] = {
+    {"NotAPng", [](TempDir& g, const std::string& name) { return Write(g, name, "text"); }, StayCause::NotAPicture},
+    {"ZeroBytePng", [](TempDir& g, const std::string& name) { return Write(g, name, ""); }, StayCause::NotAPicture},
+    {"TooWideForJpeg",
+     [](TempDir& g, const std::string& name) { return Write(g, name, ToString(BuildPng(Black(65501, 1)))); },
+     StayCause::TooLargeForJpeg},
+    {"HeldByAWriter",
+     [](TempDir& g, const std::string& name) { return HeldForWriting(g, name, ReadWholeFile(g.file(name))); },
+     StayCause::StillBeingWritten},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, WorkersStayTest, testing::ValuesIn(kWorkerStayCases),
+                         [](const testing::TestParamInfo<WorkerStayCase>& info) { return std::string(info.param.name); });
+
+// A writer holds the third screenshot when its worker comes to it and lets
+// go while the sweep's thread waits for it in its turn: it is converted
+// there, numbered in its place.
+TEST(SweepFiles, HeldScreenshotIsConvertedInItsTurnOnceItsWriterLetsGo) {
+    TempDir game, target;
+    const std::vector<uint32_t> widths = WritePngsOfTheirOwnWidths(game, 8);
+    const std::string third = AnsiFromWide(ListScreenshots(game.path())[2].name);
+    HANDLE held = HeldForWriting(game, "Screenshots\\" + third, ReadWholeFile(game.file("Screenshots\\" + third)));
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SweepRun run;
+    run.workers = 4;
+    int askedAtTheThird = 0;
+    // The first time between the screenshots, the second in the wait.
+    run.keepGoing = [&] {
+        if (held != INVALID_HANDLE_VALUE && SortedNames(target.path()).size() == 2 && ++askedAtTheThird == 2) {
+            CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
+        return true;
+    };
+
+    ConvertScreenshots(ListScreenshots(game.path()), target.path(), 75, run);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    EXPECT_TRUE(run.report.stayed.empty());
+    EXPECT_EQ(run.report.done, 8);
+    EXPECT_EQ(OutputWidths(target.path()), widths);
+}
+
+// Told to stop after the third output, as at a log-off: the rest stay as
+// they were, and what the workers converted ahead leaves nothing on the disk.
+TEST(SweepFiles, StopMidSweepLeavesTheRestAndNothingOfTheWorkAhead) {
+    TempDir game, target;
+    std::map<std::string, std::string> sources;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "shot00" + std::to_string(10 + i) + ".bmp";
+        sources[name] = ToString(BuildBmp24(MakeBitmap(200, 150, [&](uint32_t x, uint32_t) {
+            return Rgb{uint8_t(x + i), 9, 9};
+        })));
+        game.write(name, sources[name]);
+    }
+    const std::vector<Screenshot> screenshots = ListScreenshots(game.path());
+    SweepRun run;
+    run.workers = 4;
+    run.keepGoing = [&] { return SortedNames(target.path()).size() < 3; };
+
+    ConvertScreenshots(screenshots, target.path(), 75, run);
+
+    EXPECT_TRUE(run.report.stoppedEarly);
+    EXPECT_EQ(run.report.done, 3);
+    EXPECT_TRUE(run.report.stayed.empty());
+    EXPECT_EQ(SortedNames(target.path()), (std::vector<std::string>{"shot1.jpg", "shot2.jpg", "shot3.jpg"}));
+    std::vector<std::string> left;
+    for (size_t i = 3; i < screenshots.size(); ++i) {
+        const std::string name = AnsiFromWide(screenshots[i].name);
+        left.push_back(name);
+        EXPECT_EQ(ReadWholeFile(game.file(name)), sources[name]);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(SortedNames(game.path()), left);
+}
+
+// A worker held at its read of the second screenshot until the sweep asks
+// whether to go on, which it does while it waits for that one.
+std::string heldRead;
+HANDLE releaseHeldRead;
+DWORD sweepsThread;
+decltype(&ReadFile) realRead;
+
+BOOL WINAPI ReadHeldForTheSweep(HANDLE file, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped) {
+    char path[MAX_PATH * 2] = {};
+    if (GetCurrentThreadId() != sweepsThread && GetFinalPathNameByHandleA(file, path, sizeof path, 0) &&
+        std::string(path).ends_with(heldRead))
+        WaitForSingleObject(releaseHeldRead, INFINITE);
+    return realRead(file, buffer, bytes, read, overlapped);
+}
+
+// The sweep waits for the screenshot whose conversion a worker has in hand:
+// a stop asked meanwhile, at a log-off, is taken within the wait, and that
+// screenshot stays as it was.
+TEST(SweepFiles, StopIsTakenWhileAWorkerConvertsTheNext) {
+    TempDir game, target;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.push_back(ToString(BuildBmp24(Coloured(static_cast<uint8_t>(40 * i)))));
+        game.write("shot000" + std::to_string(i) + ".bmp", pictures.back());
+    }
+    const std::vector<Screenshot> screenshots = {
+        {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
+    ScopedHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    releaseHeldRead = release.get();
+    heldRead = "\\shot0001.bmp";
+    sweepsThread = GetCurrentThreadId();
+    ImportPatch patch("kernel32.dll", "ReadFile", reinterpret_cast<const void*>(&ReadHeldForTheSweep));
+    ASSERT_TRUE(patch.Applied());
+    realRead = reinterpret_cast<decltype(&ReadFile)>(patch.Original());
+    SweepRun run;
+    run.workers = 2;
+    int askedAfterTheFirst = 0;
+    // The first time between the screenshots, the second in the wait.
+    run.keepGoing = [&] {
+        if (SortedNames(target.path()).empty() || ++askedAfterTheFirst < 2) return true;
+        SetEvent(release.get());
+        return false;
+    };
+
+    ConvertScreenshots(screenshots, target.path(), 75, run);
+
+    EXPECT_TRUE(run.report.stoppedEarly);
+    EXPECT_EQ(run.report.done, 1);
+    EXPECT_EQ(SortedNames(target.path()), std::vector<std::string>{"shot1.jpg"});
+    EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), pictures[1]);
+    EXPECT_EQ(ReadWholeFile(game.file("shot0002.bmp")), pictures[2]);
+}
+
+// Memory that runs out on the workers alone: a large block is refused to
+// every thread but the sweep's.
+DWORD memoryThread;
+decltype(&malloc) realMalloc;
+
+void* MallocRefusedToWorkers(size_t bytes) {
+    if (bytes >= (size_t{1} << 20) && GetCurrentThreadId() != memoryThread) return nullptr;
+    return realMalloc(bytes);
+}
+
+// What would convert with no worker running never fails for the memory the
+// workers take: tried again with them ended, it converts, in its place.
+TEST(SweepFiles, ScreenshotThatRanOutOfMemoryBesideTheWorkersConvertsWithNone) {
+    TempDir game, target;
+    std::map<std::wstring, uint32_t> widthOf;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "shot000" + std::to_string(i) + ".bmp";
+        const uint32_t width = i % 2 == 0 ? 800 + i : 64 + i;
+        widthOf[WideFromAnsi(name)] = width;
+        game.write(name, ToString(BuildBmp24(Black(width, 600))));
+    }
+    const std::vector<Screenshot> screenshots = ListScreenshots(game.path());
+    std::vector<uint32_t> widths;
+    for (const Screenshot& screenshot : screenshots) widths.push_back(widthOf[screenshot.name]);
+    memoryThread = GetCurrentThreadId();
+    ImportPatch patch("msvcrt.dll", "malloc", reinterpret_cast<const void*>(&MallocRefusedToWorkers));
+    ASSERT_TRUE(patch.Applied());
+    realMalloc = reinterpret_cast<decltype(&malloc)>(patch.Original());
+    SweepRun run;
+    run.workers = 3;
+
+    ConvertScreenshots(screenshots, target.path(), 75, run);
+
+    EXPECT_TRUE(run.report.stayed.empty());
+    EXPECT_EQ(run.report.done, 6);
+    EXPECT_EQ(OutputWidths(target.path()), widths);
+}
 // ---------------------------------------------------------------------------
 // Names outside the code page. Under Wine's default code page (1252, Western)
 // the ANSI search gives "Łódź 2024.png" as "Lódz 2024.png", a name that is

@@ -43,34 +43,47 @@ std::string Noise() {
     })));
 }
 
-// The disk fills up at the second screenshot while the third would still
-// fit: the output side's failure ends the sweep there, and the screenshots
-// from the failing one on stay as they are.
+// The disk fills up at the second screenshot while the later ones would
+// still fit: the output side's failure ends the sweep there, the
+// screenshots from the failing one on stay as they are, and what workers
+// converted ahead of it is dropped, not written.
 TEST(SweepOnSmallDisks, FullDiskEndsTheSweepThoughALaterOutputWouldFit) {
     const std::string full = Disk("QUILLMERE_FULL_DISK");
     ASSERT_FALSE(full.empty());
-    for (bool moving : {false, true}) {
+    struct Case {
+        bool moving;
+        unsigned workers;
+    };
+    for (const Case c : {Case{false, 1}, Case{false, 4}, Case{true, 1}}) {
+        SCOPED_TRACE(std::string(c.moving ? "move" : "convert") + ", " + std::to_string(c.workers) + " at once");
         TempDir game;
-        const std::string noise = Noise(), later = Small(3);
+        const std::string noise = Noise();
         game.write("shot0000.bmp", Small(1));
         game.write("shot0001.bmp", noise);
-        game.write("shot0002.bmp", later);
-        const std::vector<Screenshot> screenshots = {
-            {game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}, {game.path(), L"shot0002.bmp"}};
+        std::vector<Screenshot> screenshots = {{game.path(), L"shot0000.bmp"}, {game.path(), L"shot0001.bmp"}};
+        std::vector<std::string> later;
+        for (int i = 2; i < 8; ++i) {
+            const std::string name = "shot000" + std::to_string(i) + ".bmp";
+            later.push_back(Small(static_cast<uint8_t>(i)));
+            screenshots.push_back({game.path(), std::wstring(name.begin(), name.end())});
+            game.write(name, later.back());
+        }
         SweepRun run;
+        run.workers = c.workers;
 
-        if (moving) {
+        if (c.moving) {
             EXPECT_THROW(MoveScreenshots(screenshots, full, run), OutputFileError);
         } else {
             EXPECT_THROW(ConvertScreenshots(screenshots, full, 100, run), OutputFileError);
         }
 
-        EXPECT_EQ(run.report.done, 1) << moving;
-        EXPECT_TRUE(run.report.stayed.empty()) << moving;
-        const std::string output = moving ? "shot1.bmp" : "shot1.jpg";
-        EXPECT_EQ(SortedNames(full), std::vector<std::string>{output}) << moving;
+        EXPECT_EQ(run.report.done, 1);
+        EXPECT_TRUE(run.report.stayed.empty());
+        const std::string output = c.moving ? "shot1.bmp" : "shot1.jpg";
+        EXPECT_EQ(SortedNames(full), std::vector<std::string>{output});
         EXPECT_EQ(ReadWholeFile(game.file("shot0001.bmp")), noise);
-        EXPECT_EQ(ReadWholeFile(game.file("shot0002.bmp")), later);
+        for (size_t i = 0; i < later.size(); ++i)
+            EXPECT_EQ(ReadWholeFile(game.file("shot000" + std::to_string(i + 2) + ".bmp")), later[i]) << i + 2;
         DeleteFileA((full + "\\" + output).c_str());
     }
 }

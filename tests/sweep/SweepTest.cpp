@@ -17,15 +17,18 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,17 +200,48 @@ void WriteLargeBitmap(const std::string& path, uint32_t width, uint32_t height) 
 // are linked like the program. Under Wine a process that Wine itself starts
 // (the program from a launcher, these tests) has about 597 MiB in one block
 // without the flag.
+// Width and height from a JPEG file's start of frame; 0 x 0 without one.
+std::pair<int, int> FrameSize(const std::string& path) {
+    std::vector<JpegSegment> segments = ParseSegments(ReadBytes(path));
+    auto frame = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xC0; });
+    if (frame == segments.end() || frame->body.size() < 5) return {0, 0};
+    return {frame->body[3] << 8 | frame->body[4], frame->body[1] << 8 | frame->body[2]};
+}
+
 TEST_F(RunSweepTest, ScreenshotOfSixteenThousandPixelsSquareConverts) {
     WriteLargeBitmap(game.file("shot0000.bmp"), 16384, 16384);
     SweepResult result = Sweep();
     EXPECT_FALSE(result.message);
     EXPECT_EQ(SortedNames(game.path()), (std::vector<std::string>{"UnrealTournament.exe", "shot1.jpg"}));
-    std::vector<JpegSegment> segments = ParseSegments(ReadBytes(game.file("shot1.jpg")));
-    auto frame = std::find_if(segments.begin(), segments.end(), [](const JpegSegment& s) { return s.marker == 0xC0; });
-    ASSERT_NE(frame, segments.end());
-    ASSERT_GE(frame->body.size(), 5u);
-    EXPECT_EQ(frame->body[1] << 8 | frame->body[2], 16384) << "height";
-    EXPECT_EQ(frame->body[3] << 8 | frame->body[4], 16384) << "width";
+    EXPECT_EQ(FrameSize(game.file("shot1.jpg")), std::make_pair(16384, 16384));
+}
+
+// Among small ones, on several workers, it is over the budget they share
+// and converts alone; all convert, numbered in listing order.
+TEST_F(RunSweepTest, ScreenshotOfSixteenThousandPixelsSquareConvertsAmongSmallOnesOnWorkers) {
+    request.workers = 4;
+    const std::vector<int> widths = {40, 48, 56, 16384, 72, 80, 88};
+    std::map<std::string, std::pair<int, int>> sizeOf;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const std::string name = "shot000" + std::to_string(i) + ".bmp";
+        if (widths[i] == 16384) {
+            WriteLargeBitmap(game.file(name), 16384, 16384);
+            sizeOf[name] = {16384, 16384};
+        } else {
+            game.write(name, shots::BmpFile(shots::MakeShot(widths[i], 30, static_cast<unsigned>(i))));
+            sizeOf[name] = {widths[i], 30};
+        }
+    }
+    const std::vector<std::string> order = SearchOrder(game.path());
+    ASSERT_EQ(order.size(), widths.size());
+
+    SweepResult result = Sweep();
+
+    EXPECT_FALSE(result.message);
+    EXPECT_EQ(result.report.done, static_cast<int>(widths.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(FrameSize(game.file("shot" + std::to_string(i + 1) + ".jpg")), sizeOf[order[i]]) << order[i];
+    EXPECT_TRUE(SortedNames(game.path(), "shot*.bmp").empty());
 }
 
 TEST_F(RunSweepTest, ZeroLengthScreenshotGivesAZeroLengthJpegAndIsDeleted) {
@@ -433,6 +467,9 @@ TEST_F(RunSweepTest, ProgressTipFollowsTheCountAtMostOncePerInterval) {
     // the test's: a few function calls.
     constexpr auto kSlack = std::chrono::milliseconds(2);
     const std::string picture = ScreenshotBmp(9, 9, 9);
+    // One at a time: keepGoing then comes between screenshots alone, not
+    // also while the sweep waits for a worker.
+    request.workers = 1;
     int bad = 0;
     for (int i = 0; i < kShots; ++i) {
         char name[16];
@@ -507,6 +544,156 @@ TEST_F(RunSweepTest, LeftoversOfEveryFolderAreRecoveredWhateverTheAction) {
     EXPECT_EQ(ReadWholeFile(target.file("shot1.bmp")), bitmap);
     EXPECT_FALSE(moved.message);
     EXPECT_FALSE(converted.message);
+}
+
+// ---------------------------------------------------------------------------
+// Several workers.
+
+// A backlog of every kind, the good and the bad between each other, and
+// outputs of the player's that the numbering continues.
+void WriteMixedBacklog(const TempDir& game, const TempDir& target) {
+    game.write("UnrealTournament.exe", "MZ");
+    for (int i = 0; i < 8; ++i)
+        game.write("shot000" + std::to_string(i) + ".bmp",
+                   shots::BmpFile(shots::MakeShot(120 + 16 * i, 90 + i, static_cast<unsigned>(i))));
+    game.write("shot0010.bmp", shots::BmpFile(shots::MakeShot(641, 481, 10)));
+    game.write("shot0011.bmp", "");
+    game.write("shot0012.bmp", "this is no bitmap");
+    game.write("shot0013.bmp", ToString(BuildBmp24(MakeBitmap(65501, 1, [](uint32_t, uint32_t) { return Rgb{}; }))));
+    game.write("shot0014.bmp", shots::BmpFile(shots::MakeShot(33, 17, 14)));
+    const std::string screenshots = game.subfolder("Screenshots");
+    const std::vector<std::string> pngs = {
+        shots::PngFile(shots::MakeShot(200, 100, 20)), "not a PNG", shots::PngFile(shots::MakeShot(64, 48, 21)), "",
+        shots::PngFile(shots::MakeShot(300, 300, 22)), shots::PngFile(shots::MakeShot(1, 1, 23))};
+    for (size_t i = 0; i < pngs.size(); ++i)
+        WriteWholeFile(screenshots + "\\Shot000" + std::to_string(i) + ".png", pngs[i]);
+    WriteWholeFile(screenshots + "\\shot2.jpg", "the player's");
+    game.write("shot5.jpg", "the player's");
+    target.write("shot7.jpg", "the player's");
+}
+
+// Every name in the folder and below, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : SortedNames(folder)) {
+        const std::string path = folder + "\\" + name;
+        if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const auto& [inner, bytes] : FilesIn(path)) files[name + "\\" + inner] = bytes;
+        } else {
+            files[name] = ReadWholeFile(path);
+        }
+    }
+    return files;
+}
+
+struct SweptBacklog {
+    SweepResult result;
+    std::map<std::string, std::string> game, target;
+};
+
+SweptBacklog SweepMixedBacklog(SweepAction action, unsigned workers) {
+    TempDir game, target;
+    WriteMixedBacklog(game, target);
+    SweepRequest request;
+    request.action = action;
+    request.gameFolder = game.path();
+    request.targetFolder = target.path();
+    request.workers = workers;
+    SweptBacklog swept;
+    swept.result = RunSweep(request, {});
+    swept.game = FilesIn(game.path());
+    swept.target = FilesIn(target.path());
+    return swept;
+}
+
+class SeveralWorkersTest : public testing::TestWithParam<SweepAction> {};
+
+// The workers change nothing a player sees: the same outputs under the same
+// names, byte for byte, the same screenshots left, the same message.
+TEST_P(SeveralWorkersTest, GiveTheOneWorkerSweepsFilesAndMessage) {
+    const SweptBacklog one = SweepMixedBacklog(GetParam(), 1);
+    ASSERT_TRUE(one.result.message);
+    EXPECT_EQ(one.result.report.done, 15);
+    for (unsigned workers : {2u, 8u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const SweptBacklog several = SweepMixedBacklog(GetParam(), workers);
+        EXPECT_EQ(several.game, one.game);
+        EXPECT_EQ(several.target, one.target);
+        ASSERT_TRUE(several.result.message);
+        EXPECT_EQ(several.result.message->caption, one.result.message->caption);
+        EXPECT_EQ(several.result.message->text, one.result.message->text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, SeveralWorkersTest,
+                         testing::Values(SweepAction::ConvertInPlace, SweepAction::ConvertAndMove), ActionName);
+
+// The threads of this process that run below normal priority, as only the
+// workers do.
+int ThreadsBelowNormalPriority() {
+    int count = 0;
+    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+        ScopedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        if (thread && GetThreadPriority(thread.get()) == THREAD_PRIORITY_BELOW_NORMAL) ++count;
+    }
+    return count;
+}
+
+// The reads of the workers, the threads other than the sweep's.
+DWORD sweepThread;
+std::atomic<int> workerReads, workerReadsAfterTheSweep;
+std::atomic<bool> sweepReturned;
+decltype(&ReadFile) realReadFile;
+
+BOOL WINAPI CountedReadFile(HANDLE file, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped) {
+    if (GetCurrentThreadId() != sweepThread) {
+        ++workerReads;
+        if (sweepReturned) ++workerReadsAfterTheSweep;
+    }
+    return realReadFile(file, buffer, bytes, read, overlapped);
+}
+
+// However the sweep ends (done, told to stop, or its output side failed)
+// with work ahead, its workers have ended by the time it returns: none runs,
+// and none reads on.
+TEST_F(RunSweepTest, LeavesNoWorkerRunningHoweverItEnds) {
+    request.workers = 4;
+    ImportPatch patch("kernel32.dll", "ReadFile", reinterpret_cast<const void*>(&CountedReadFile));
+    ASSERT_TRUE(patch.Applied());
+    realReadFile = reinterpret_cast<decltype(&ReadFile)>(patch.Original());
+    sweepThread = GetCurrentThreadId();
+    enum class End { Done, Stopped, OutputFailed };
+    for (End end : {End::Done, End::Stopped, End::OutputFailed}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        constexpr int kShots = 40;
+        for (int i = 0; i < kShots; ++i)
+            game.write("shot00" + std::to_string(10 + i) + ".bmp", shots::BmpFile(shots::MakeShot(640, 480, i)));
+        request.action = end == End::OutputFailed ? SweepAction::ConvertAndMove : SweepAction::ConvertInPlace;
+        request.targetFolder = "Z:\\proc";  // takes no new file, even from root
+        // Stopped after the first output.
+        const size_t outputsBefore = SortedNames(game.path(), "shot*.jpg").size();
+        SweepHooks hooks;
+        hooks.keepGoing = [&] {
+            return end != End::Stopped || SortedNames(game.path(), "shot*.jpg").size() == outputsBefore;
+        };
+        workerReads = 0;
+        workerReadsAfterTheSweep = 0;
+        sweepReturned = false;
+
+        SweepResult result = RunSweep(request, hooks);
+        sweepReturned = true;
+
+        EXPECT_EQ(ThreadsBelowNormalPriority(), 0);
+        EXPECT_EQ(workerReadsAfterTheSweep, 0);
+        EXPECT_GT(workerReads, 0);
+        EXPECT_EQ(result.report.stoppedEarly, end == End::Stopped);
+        EXPECT_EQ(result.report.done, end == End::Done ? kShots : end == End::Stopped ? 1 : 0);
+        for (const std::string& name : SortedNames(game.path(), "shot*.bmp")) DeleteFileA(game.file(name).c_str());
+    }
 }
 
 // ---------------------------------------------------------------------------
