@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -86,6 +87,14 @@ int ReportEveryCore(const std::string& resultsPath) {
         if (!runs.count(set)) sets.push_back(set);
         runs[set][runner].push_back(run);
     }
+    // A set that no reference converts (the large one among small ones) has
+    // its own table.
+    std::vector<std::string> alone;
+    std::erase_if(sets, [&](const std::string& set) {
+        if (!runs[set]["native"].empty()) return false;
+        alone.push_back(set);
+        return true;
+    });
     if (sets.empty()) throw std::runtime_error("no backlog runs in " + resultsPath);
 
     auto median = [](const std::vector<Run>& all, double Run::*figure) {
@@ -152,6 +161,26 @@ int ReportEveryCore(const std::string& resultsPath) {
            "convert.\n";
     out += "\n9c. Targets of the backlog on every core\n\n";
     out += targets.Render();
+    if (!alone.empty()) {
+        auto& first = runs[alone[0]]["per-core"];
+        const std::string heading = "every core (" + std::to_string(first.empty() ? 0 : first[0].workers) + "): ms";
+        TextTable large({"set", "one: ms", "peak MiB", heading, "peak MiB"});
+        for (const std::string& set : alone) {
+            auto& of = runs[set];
+            std::vector<std::string> row{set};
+            for (const char* runner : {"1", "per-core"}) {
+                row.push_back(of[runner].empty() ? "-" : Fixed(median(of[runner], &Run::milliseconds), 1));
+                row.push_back(of[runner].empty() ? "-" : Fixed(median(of[runner], &Run::peakBytes) / kMiB, 1));
+            }
+            large.AddRow(row);
+        }
+        out += "\n9d. A picture over the budget among small ones: the sweep converting in place\n\n";
+        out += large.Render();
+        out += "Milliseconds per screenshot and the peak working set above the start of the sweep, the median of\n"
+               "the rounds. The large picture's pixels alone take 768 MiB; it converts alone, after the ones\n"
+               "before it and before any after it. No reference converts it: Debian's ImageMagick refuses\n"
+               "pictures over 16,000 pixels wide.\n";
+    }
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return 0;

@@ -67,6 +67,7 @@ rm -rf "$backlog"
 mkdir -p "$backlog/work"
 echo "bench: writing the backlog's screenshots" >&2
 "$native" write-sources "$backlog/sets"
+"$native" write-large-among-small "$backlog/large-among-small"
 results=$backlog/results.txt
 work=$(winepath -w "$backlog/work")
 for round in 1 2 3 4 5; do
@@ -79,6 +80,12 @@ for round in 1 2 3 4 5; do
     done
     echo "$set native $("$native" convert "$set_folder" "$backlog/work")" >>"$results"
     echo "$set imagemagick $("$native" imagemagick "$set_folder" "$backlog/work")" >>"$results"
+  done
+  echo "bench: a 16384x16384 bitmap among small ones, round $round of 5" >&2
+  for workers in 1 per-core; do
+    line=$(wine "$bench" --every-core-sweep "$(winepath -w "$backlog/large-among-small")" "$workers" "$work" |
+      tr -d '\r')
+    echo "16384x16384-among-640x480 $workers $line" >>"$results"
   done
 done
 wine "$bench" --every-core-report "$(winepath -w "$results")"

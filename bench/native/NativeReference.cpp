@@ -1,6 +1,9 @@
 // The references that the bench's backlog on every core is held against,
 // run natively on the same files:
 //   write-sources FOLDER      the backlog's screenshots, a folder per kind
+//   write-large-among-small FOLDER
+//                             a 16384x16384 bitmap among eight of 640x480,
+//                             which only the program's sweep converts
 //   convert SET WORK          the sweep's job in one 64-bit process, one file
 //                             after another: read, decode, libjpeg-turbo, one
 //                             write, fsync, unlink
@@ -59,6 +62,11 @@ constexpr BacklogSet kSets[] = {
     {"pngs-3840x2160", 3840, 2160, 10, true},
 };
 
+// ImageMagick's policy on Debian refuses pictures over 16,000 pixels wide,
+// so the large one is the sweep's alone: its peak shows the budget's rule.
+constexpr int kSmallAround = 8;
+constexpr int kLargeSide = 16384;
+
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
@@ -114,6 +122,21 @@ int WriteSources(const fs::path& folder) {
             const std::string file = set.png ? shots::PngFile(picture) : shots::BmpFile(picture);
             WriteFlushed(setFolder / name, file.data(), file.size());
         }
+    }
+    return 0;
+}
+
+int WriteLargeAmongSmall(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (int i = 0; i <= kSmallAround; ++i) {
+        const bool large = i == kSmallAround / 2;
+        const shots::Picture picture = large ? shots::MakeShot(kLargeSide, kLargeSide, static_cast<unsigned>(i))
+                                             : Textured(shots::MakeShot(640, 480, static_cast<unsigned>(i)),
+                                                        static_cast<unsigned>(i));
+        char name[32];
+        std::snprintf(name, sizeof name, "shot%04d.bmp", i);
+        const std::string file = shots::BmpFile(picture);
+        WriteFlushed(folder / name, file.data(), file.size());
     }
     return 0;
 }
@@ -205,9 +228,12 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         if (arguments.size() == 2 && arguments[0] == "write-sources") return WriteSources(arguments[1]);
+        if (arguments.size() == 2 && arguments[0] == "write-large-among-small")
+            return WriteLargeAmongSmall(arguments[1]);
         if (arguments.size() == 3 && arguments[0] == "convert") return Convert(arguments[1], arguments[2]);
         if (arguments.size() == 3 && arguments[0] == "imagemagick") return ImageMagick(arguments[1], arguments[2]);
-        std::fputs("usage: QuillmereNativeReference write-sources FOLDER | convert SET WORK | imagemagick SET WORK\n",
+        std::fputs("usage: QuillmereNativeReference write-sources FOLDER | write-large-among-small FOLDER |\n"
+                   "       convert SET WORK | imagemagick SET WORK\n",
                    stderr);
         return 2;
     } catch (const std::exception& error) {
