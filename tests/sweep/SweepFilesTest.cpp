@@ -921,12 +921,41 @@ TEST(SweepFiles, StopIsTakenWhileAWorkerConvertsTheNext) {
 }
 
 // Memory that runs out on the workers alone: a large block is refused to
-// every thread but the sweep's.
+// every thread but the sweep's, and to the sweep's too while a thread that
+// asked for memory beside it still runs, so that only a second try with the
+// workers ended gets it. Nothing here may allocate: it is the allocator.
 DWORD memoryThread;
 decltype(&malloc) realMalloc;
+SRWLOCK othersLock = SRWLOCK_INIT;
+ScopedHandle others[64];
+size_t othersNoted = 0;
+
+bool AnotherThreadRuns() {
+    AcquireSRWLockExclusive(&othersLock);
+    bool runs = false;
+    for (size_t i = 0; i < othersNoted && !runs; ++i) runs = WaitForSingleObject(others[i].get(), 0) == WAIT_TIMEOUT;
+    ReleaseSRWLockExclusive(&othersLock);
+    return runs;
+}
+
+void NoteThisThread() {
+    const DWORD id = GetCurrentThreadId();
+    AcquireSRWLockExclusive(&othersLock);
+    bool noted = false;
+    for (size_t i = 0; i < othersNoted && !noted; ++i) noted = GetThreadId(others[i].get()) == id;
+    if (!noted && othersNoted < std::size(others))
+        others[othersNoted++] = ScopedHandle(OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, id));
+    ReleaseSRWLockExclusive(&othersLock);
+}
 
 void* MallocRefusedToWorkers(size_t bytes) {
-    if (bytes >= (size_t{1} << 20) && GetCurrentThreadId() != memoryThread) return nullptr;
+    const bool large = bytes >= (size_t{1} << 20);
+    if (GetCurrentThreadId() != memoryThread) {
+        NoteThisThread();
+        if (large) return nullptr;
+    } else if (large && AnotherThreadRuns()) {
+        return nullptr;
+    }
     return realMalloc(bytes);
 }
 
