@@ -6,8 +6,12 @@
 // Quillmere's GDI and USER objects, kernel handles and private bytes every
 // 50 cycles, then judges the last record against the first: every handle
 // count within 2 of where it started, private bytes grown by less than
-// 1 MiB. With --no-growth any growth of a handle count fails, and private
-// bytes are only reported. Exit code 0 when the targets are met and every
+// 1 MiB. With --no-growth any growth of GDI or USER objects fails, and
+// private bytes are only reported. Kernel handles keep their 2 either way:
+// the runtime makes an unnamed event of its own once, when it first needs
+// one, and keeps it, and on a loaded machine that can be long after the
+// warm-up (seen between cycles 40 and 50 of a run on two busy cores; flat
+// for the 300 cycles of another). Exit code 0 when the targets are met and every
 // cycle went as expected, 1 otherwise, 2 for bad arguments.
 
 #include "tests/soak/Soak.h"
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
         if (arguments.noGrowth) {
             passed &= JudgeNoGrowth("GDI objects", first.gdiObjects, last.gdiObjects);
             passed &= JudgeNoGrowth("USER objects", first.userObjects, last.userObjects);
-            passed &= JudgeNoGrowth("kernel handles", first.kernelHandles, last.kernelHandles);
+            passed &= Judge("kernel handles", first.kernelHandles, last.kernelHandles, 2);
             std::printf("%-15s %10lld KiB -> %10lld KiB  %+lld KiB\n", "private bytes", first.privateBytes / 1024,
                         last.privateBytes / 1024, (last.privateBytes - first.privateBytes) / 1024);
         } else {
