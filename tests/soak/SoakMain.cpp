@@ -7,7 +7,7 @@
 // 50 cycles, then judges the last record against the first: every handle
 // count within 2 of where it started, private bytes grown by less than
 // 1 MiB. With --no-growth any growth of GDI or USER objects fails, and
-// private bytes are only reported. Kernel handles keep their 2 either way:
+// private bytes are only reported. Kernel handles end within 2 either way:
 // the runtime makes an unnamed event of its own once, when it first needs
 // one, and keeps it, and on a loaded machine that can be long after the
 // warm-up (seen between cycles 40 and 50 of a run on two busy cores; flat
