@@ -26,11 +26,9 @@ std::wstring ReportedName(const Screenshot& screenshot) {
     return IsPng(screenshot) ? WideFromAnsi(kScreenshotsFolderName) + L"\\" + screenshot.name : screenshot.name;
 }
 
-// An entry of either search, ANSI or wide.
-template <class FindData>
-bool IsFolder(const FindData& entry) {
-    return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-}
+bool IsFolder(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A name is taken only when something else wrote it since it was chosen
 // (another copy of the program, say); the next one is tried. Nothing that
@@ -49,18 +47,13 @@ ScopedNewFile CreateTemporary(const std::string& folder, Write write) {
     throw OutputFileError("Each temporary name in " + folder + " is taken");
 }
 
-std::string RenameToNextShotName(const std::string& path, const std::string& folder, const char* extension,
-                                 ShotNumbering& numbering) {
-    std::optional<std::string> shotPath = TryRenameToNextShotName(WideFromAnsi(path), folder, extension, numbering);
-    if (!shotPath) throw OutputFileError("Cannot rename " + path + " into " + folder);
-    return *shotPath;
-}
-
 std::string PublishUnderNextShotName(ScopedNewFile& temporary, const std::string& folder, const char* extension,
                                      ShotNumbering& numbering) {
-    std::string path = RenameToNextShotName(temporary.path(), folder, extension, numbering);
+    std::optional<std::string> shotPath =
+        TryRenameToNextShotName(WideFromAnsi(temporary.path()), folder, extension, numbering);
+    if (!shotPath) throw OutputFileError("Cannot rename " + temporary.path() + " into " + folder);
     temporary.Keep();
-    return path;
+    return *shotPath;
 }
 
 // Another program took the screenshot away between the listing and now.
@@ -87,7 +80,6 @@ std::optional<FileTimes> TimesOf(HANDLE file) {
 // not worth a screenshot: the output keeps its own.
 void GiveTimes(const std::string& temporary, const std::optional<FileTimes>& times) {
     if (!times) return;
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     ScopedHandle file(
         CreateFileA(temporary.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     if (file) SetFileTime(file.get(), &times->creation, nullptr, &times->lastWrite);
@@ -123,7 +115,6 @@ bool IsReadOnly(HANDLE file) {
 // Windows hides a file whose delete is pending at once.
 bool GoneOrGoing(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     ScopedHandle writable(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     return writable || GetLastError() != ERROR_ACCESS_DENIED;
 }
